@@ -1,0 +1,420 @@
+// The JavaScript face of the runtime: class Renderer, one simulated renderer process each.
+//
+//   new Renderer({tempDir})         tempDir is what CefGetPath(PK_DIR_TEMP) answers; without
+//                                   it CefGetPath fails
+//   registerSchemes()               CefExecuteProcess as a renderer -> [{name, options}]
+//   executeProcess(args)            CefExecuteProcess with args (program name first) -> code
+//   createBrowser(extraInfo)        OnBrowserCreated -> browser id
+//   createFrame(browserId, {main, url}) -> frame id;  setUrl(frameId, url)
+//   createContext(frameId)          OnContextCreated -> context id
+//   releaseContext(contextId)       OnContextReleased, then the context is invalid
+//   invalidateContext(contextId)    the context becomes invalid without an event
+//   contextValid(contextId)         -> boolean
+//   eval(contextId, source)         -> completion value (copied out) or throws V8's message
+//   message(frameId, name, args)    OnProcessMessageReceived with an argument list -> boolean
+//   zel(frameId, bytes | null)      the same for a "ZEL" message in shared memory
+//   takeSent()                      messages sent to the browser process since the last call
+//   routerLog()                     what the routers were told, in order
+//   failNext(what)                  'promise' | 'shm' | 'enter' | 'arraybuffer', once
+//   browserIds(), contextsOf(frameId), parentPid, dispose()
+#include <node.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "addon/js_values.h"
+#include "addon/renderer_process.h"
+#include "runtime/process_message.h"
+
+namespace cef_standin {
+namespace {
+
+using v8::FunctionCallbackInfo;
+using v8::Local;
+using v8::Value;
+
+std::set<RendererProcess*>& Processes() {
+  static auto* processes = new std::set<RendererProcess*>();
+  return *processes;
+}
+
+void Throw(v8::Isolate* isolate, const char* message) {
+  isolate->ThrowException(v8::Exception::TypeError(JsString(isolate, message)));
+}
+
+RendererProcess* Self(const FunctionCallbackInfo<Value>& info) {
+  Local<v8::Object> holder = info.Holder();
+  if (holder->InternalFieldCount() < 1) return nullptr;
+  auto* process = static_cast<RendererProcess*>(holder->GetAlignedPointerFromInternalField(0));
+  if (!process || !process->alive()) {
+    Throw(info.GetIsolate(), "Renderer is disposed");
+    return nullptr;
+  }
+  return process;
+}
+
+bool IntArg(const FunctionCallbackInfo<Value>& info, int index, int* out) {
+  if (info.Length() <= index || !info[index]->IsInt32()) {
+    Throw(info.GetIsolate(), "expected an integer id");
+    return false;
+  }
+  *out = info[index].As<v8::Int32>()->Value();
+  return true;
+}
+
+Local<Value> Get(const FunctionCallbackInfo<Value>& info, Local<v8::Object> object,
+                 const char* key) {
+  Local<Value> value;
+  if (!object->Get(info.GetIsolate()->GetCurrentContext(), JsString(info.GetIsolate(), key))
+           .ToLocal(&value)) {
+    return v8::Undefined(info.GetIsolate());
+  }
+  return value;
+}
+
+void Set(v8::Isolate* isolate, Local<v8::Object> object, const char* key, Local<Value> value) {
+  object->Set(isolate->GetCurrentContext(), JsString(isolate, key), value).Check();
+}
+
+Local<v8::Array> IntArray(v8::Isolate* isolate, const std::vector<int>& ids) {
+  Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(ids.size()));
+  for (size_t i = 0; i < ids.size(); ++i) {
+    array->Set(isolate->GetCurrentContext(), static_cast<uint32_t>(i),
+               v8::Integer::New(isolate, ids[i]))
+        .Check();
+  }
+  return array;
+}
+
+void New(const FunctionCallbackInfo<Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (!info.IsConstructCall()) {
+    Throw(isolate, "Renderer must be called with new");
+    return;
+  }
+  auto* process = new RendererProcess();
+  Processes().insert(process);
+  if (info.Length() > 0 && info[0]->IsObject()) {
+    Local<Value> temp_dir = Get(info, info[0].As<v8::Object>(), "tempDir");
+    if (temp_dir->IsString()) {
+      process->state().has_temp_dir = true;
+      process->state().temp_dir = Utf8(isolate, temp_dir);
+    }
+  }
+  info.This()->SetAlignedPointerInInternalField(0, process);
+}
+
+Local<v8::Array> SchemesToJs(v8::Isolate* isolate, const std::vector<SchemeRecord>& schemes) {
+  Local<v8::Array> result = v8::Array::New(isolate, static_cast<int>(schemes.size()));
+  for (size_t i = 0; i < schemes.size(); ++i) {
+    Local<v8::Object> entry = v8::Object::New(isolate);
+    Set(isolate, entry, "name", JsString(isolate, schemes[i].name));
+    Set(isolate, entry, "options", v8::Integer::New(isolate, schemes[i].options));
+    result->Set(isolate->GetCurrentContext(), static_cast<uint32_t>(i), entry).Check();
+  }
+  return result;
+}
+
+void RegisterSchemes(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  if (!process) return;
+  process->state().schemes.clear();
+  process->ExecuteProcess({"morv_child", "--type=renderer"});
+  info.GetReturnValue().Set(SchemesToJs(info.GetIsolate(), process->state().schemes));
+}
+
+void ExecuteProcess(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  if (!process) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  std::vector<std::string> args;
+  if (info.Length() > 0 && info[0]->IsArray()) {
+    Local<v8::Array> array = info[0].As<v8::Array>();
+    for (uint32_t i = 0; i < array->Length(); ++i) {
+      Local<Value> arg;
+      if (array->Get(isolate->GetCurrentContext(), i).ToLocal(&arg)) {
+        args.push_back(Utf8(isolate, arg));
+      }
+    }
+  }
+  process->state().schemes.clear();
+  info.GetReturnValue().Set(process->ExecuteProcess(args));
+}
+
+void Schemes(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  if (!process) return;
+  info.GetReturnValue().Set(SchemesToJs(info.GetIsolate(), process->state().schemes));
+}
+
+void CreateBrowser(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  if (!process) return;
+  CefRefPtr<CefDictionaryValue> extra_info;
+  if (info.Length() > 0 && info[0]->IsObject()) {
+    extra_info = DictionaryFromJs(info.GetIsolate()->GetCurrentContext(), info[0].As<v8::Object>());
+  }
+  info.GetReturnValue().Set(process->CreateBrowser(extra_info));
+}
+
+void CreateFrame(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int browser_id;
+  if (!process || !IntArg(info, 0, &browser_id)) return;
+  bool is_main = false;
+  std::string url;
+  if (info.Length() > 1 && info[1]->IsObject()) {
+    is_main = Get(info, info[1].As<v8::Object>(), "main")->IsTrue();
+    Local<Value> url_value = Get(info, info[1].As<v8::Object>(), "url");
+    if (url_value->IsString()) url = Utf8(info.GetIsolate(), url_value);
+  }
+  const int id = process->CreateFrame(browser_id, is_main, url);
+  if (id == 0) {
+    Throw(info.GetIsolate(), "unknown browser id");
+    return;
+  }
+  info.GetReturnValue().Set(id);
+}
+
+void SetUrl(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int frame_id;
+  if (!process || !IntArg(info, 0, &frame_id)) return;
+  const std::string url = info.Length() > 1 ? Utf8(info.GetIsolate(), info[1]) : std::string();
+  if (!process->SetUrl(frame_id, url)) Throw(info.GetIsolate(), "unknown frame id");
+}
+
+void CreateContext(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int frame_id;
+  if (!process || !IntArg(info, 0, &frame_id)) return;
+  const int id = process->CreateContext(frame_id);
+  if (id == 0) {
+    Throw(info.GetIsolate(), "unknown frame id");
+    return;
+  }
+  info.GetReturnValue().Set(id);
+}
+
+void ReleaseContext(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int context_id;
+  if (!process || !IntArg(info, 0, &context_id)) return;
+  if (!process->ReleaseContext(context_id)) {
+    Throw(info.GetIsolate(), "unknown or already released context id");
+  }
+}
+
+void InvalidateContext(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int context_id;
+  if (!process || !IntArg(info, 0, &context_id)) return;
+  if (!process->InvalidateContext(context_id)) Throw(info.GetIsolate(), "unknown context id");
+}
+
+void ContextValid(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int context_id;
+  if (!process || !IntArg(info, 0, &context_id)) return;
+  CefRefPtr<v8rt::ContextImpl> context = process->FindContext(context_id);
+  info.GetReturnValue().Set(context && context->IsValid());
+}
+
+void Eval(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int context_id;
+  if (!process || !IntArg(info, 0, &context_id)) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  CefRefPtr<v8rt::ContextImpl> context = process->FindContext(context_id);
+  if (!context || !context->IsValid()) {
+    Throw(isolate, "unknown or invalid context id");
+    return;
+  }
+  const CefString source = info.Length() > 1 && info[1]->IsString()
+                               ? v8rt::FromV8String(info[1])
+                               : CefString();
+  ScopedCurrentProcess current(&process->state());
+  CefRefPtr<CefV8Value> retval;
+  CefRefPtr<CefV8Exception> exception;
+  if (!context->Eval(source, "eval", 1, retval, exception)) {
+    const CefString message = exception ? exception->GetMessage() : CefString("eval failed");
+    isolate->ThrowException(v8::Exception::Error(v8rt::ToV8String(message)));
+    return;
+  }
+  info.GetReturnValue().Set(CopyOut(isolate, isolate->GetCurrentContext(), retval));
+}
+
+void Deliver(const FunctionCallbackInfo<Value>& info, int frame_id,
+             CefRefPtr<CefProcessMessage> message) {
+  RendererProcess* process = Self(info);
+  if (!process) return;
+  bool known_frame = false;
+  const bool handled = process->DeliverMessage(frame_id, message, &known_frame);
+  if (!known_frame) {
+    Throw(info.GetIsolate(), "unknown frame id");
+    return;
+  }
+  info.GetReturnValue().Set(handled);
+}
+
+void Message(const FunctionCallbackInfo<Value>& info) {
+  int frame_id;
+  if (!Self(info) || !IntArg(info, 0, &frame_id)) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  const std::string name = info.Length() > 1 ? Utf8(isolate, info[1]) : std::string();
+  CefRefPtr<CefListValue> args =
+      info.Length() > 2 && info[2]->IsArray()
+          ? ListFromJs(isolate->GetCurrentContext(), info[2].As<v8::Array>())
+          : CefListValue::Create();
+  Deliver(info, frame_id, MakeReceivedListMessage(name, args));
+}
+
+void Zel(const FunctionCallbackInfo<Value>& info) {
+  int frame_id;
+  if (!Self(info) || !IntArg(info, 0, &frame_id)) return;
+  if (info.Length() > 1 && info[1]->IsArrayBufferView()) {
+    Local<v8::ArrayBufferView> view = info[1].As<v8::ArrayBufferView>();
+    std::vector<unsigned char> bytes(view->ByteLength());
+    view->CopyContents(bytes.data(), bytes.size());
+    Deliver(info, frame_id, MakeReceivedSharedMemoryMessage("ZEL", bytes));
+  } else {
+    Deliver(info, frame_id, MakeReceivedListMessage("ZEL", CefListValue::Create()));
+  }
+}
+
+void TakeSent(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  if (!process) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  std::vector<SentMessage> sent;
+  sent.swap(process->state().sent);
+  Local<v8::Array> result = v8::Array::New(isolate, static_cast<int>(sent.size()));
+  for (size_t i = 0; i < sent.size(); ++i) {
+    Local<v8::Object> entry = v8::Object::New(isolate);
+    Set(isolate, entry, "frameId", v8::Integer::New(isolate, std::stoi(sent[i].frame_id)));
+    Set(isolate, entry, "name", v8rt::ToV8String(sent[i].message->GetName()));
+    if (sent[i].message->GetSharedMemoryRegion()) {
+      Set(isolate, entry, "bytes", JsBytes(isolate, RegionBytes(sent[i].message)));
+    } else {
+      Set(isolate, entry, "args", ListToJs(isolate, sent[i].message->GetArgumentList()));
+    }
+    result->Set(isolate->GetCurrentContext(), static_cast<uint32_t>(i), entry).Check();
+  }
+  info.GetReturnValue().Set(result);
+}
+
+void RouterLog(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  if (!process) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  const auto& log = process->state().router_log;
+  Local<v8::Array> result = v8::Array::New(isolate, static_cast<int>(log.size()));
+  for (size_t i = 0; i < log.size(); ++i) {
+    Local<v8::Object> entry = v8::Object::New(isolate);
+    Set(isolate, entry, "router", JsString(isolate, log[i].query_function));
+    Set(isolate, entry, "event", JsString(isolate, log[i].event));
+    if (log[i].event == "message") {
+      Set(isolate, entry, "name", JsString(isolate, log[i].message_name));
+      Set(isolate, entry, "claimed", v8::Boolean::New(isolate, log[i].claimed));
+    } else {
+      Set(isolate, entry, "contextId", v8::Integer::New(isolate, log[i].context_id));
+    }
+    if (!log[i].frame_id.empty()) {
+      Set(isolate, entry, "frameId", v8::Integer::New(isolate, std::stoi(log[i].frame_id)));
+    }
+    result->Set(isolate->GetCurrentContext(), static_cast<uint32_t>(i), entry).Check();
+  }
+  info.GetReturnValue().Set(result);
+}
+
+void FailNext(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  if (!process) return;
+  const std::string what = info.Length() > 0 ? Utf8(info.GetIsolate(), info[0]) : std::string();
+  if (what == "promise") {
+    process->state().ArmFault(Fault::kPromise);
+  } else if (what == "shm") {
+    process->state().ArmFault(Fault::kSharedMemory);
+  } else if (what == "enter") {
+    process->state().ArmFault(Fault::kEnter);
+  } else if (what == "arraybuffer") {
+    process->state().ArmFault(Fault::kArrayBuffer);
+  } else {
+    Throw(info.GetIsolate(), "failNext expects 'promise', 'shm', 'enter' or 'arraybuffer'");
+  }
+}
+
+void BrowserIds(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  if (!process) return;
+  info.GetReturnValue().Set(IntArray(info.GetIsolate(), process->BrowserIds()));
+}
+
+void ContextsOf(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int frame_id;
+  if (!process || !IntArg(info, 0, &frame_id)) return;
+  info.GetReturnValue().Set(IntArray(info.GetIsolate(), process->ContextsOf(frame_id)));
+}
+
+void Dispose(const FunctionCallbackInfo<Value>& info) {
+  Local<v8::Object> holder = info.Holder();
+  auto* process = static_cast<RendererProcess*>(holder->GetAlignedPointerFromInternalField(0));
+  if (process) process->Dispose();
+}
+
+// Before Node disposes of its isolate: end every simulated process, then drop every
+// handle the runtime still holds.
+void CleanUp(void*) {
+  for (RendererProcess* process : Processes()) delete process;
+  Processes().clear();
+  v8rt::ShutDownEngine();
+}
+
+void AddMethod(v8::Isolate* isolate, Local<v8::FunctionTemplate> templ, const char* name,
+               v8::FunctionCallback callback) {
+  templ->PrototypeTemplate()->Set(JsString(isolate, name),
+                                  v8::FunctionTemplate::New(isolate, callback));
+}
+
+bool g_cleanup_registered = false;
+
+}  // namespace
+}  // namespace cef_standin
+
+NODE_MODULE_INIT(/* exports, module, context */) {
+  using namespace cef_standin;
+  v8::Isolate* isolate = context->GetIsolate();
+  Local<v8::FunctionTemplate> templ = v8::FunctionTemplate::New(isolate, New);
+  templ->SetClassName(JsString(isolate, "Renderer"));
+  templ->InstanceTemplate()->SetInternalFieldCount(1);
+  AddMethod(isolate, templ, "registerSchemes", RegisterSchemes);
+  AddMethod(isolate, templ, "executeProcess", ExecuteProcess);
+  AddMethod(isolate, templ, "schemes", Schemes);
+  AddMethod(isolate, templ, "createBrowser", CreateBrowser);
+  AddMethod(isolate, templ, "createFrame", CreateFrame);
+  AddMethod(isolate, templ, "setUrl", SetUrl);
+  AddMethod(isolate, templ, "createContext", CreateContext);
+  AddMethod(isolate, templ, "releaseContext", ReleaseContext);
+  AddMethod(isolate, templ, "invalidateContext", InvalidateContext);
+  AddMethod(isolate, templ, "contextValid", ContextValid);
+  AddMethod(isolate, templ, "eval", Eval);
+  AddMethod(isolate, templ, "message", Message);
+  AddMethod(isolate, templ, "zel", Zel);
+  AddMethod(isolate, templ, "takeSent", TakeSent);
+  AddMethod(isolate, templ, "routerLog", RouterLog);
+  AddMethod(isolate, templ, "failNext", FailNext);
+  AddMethod(isolate, templ, "browserIds", BrowserIds);
+  AddMethod(isolate, templ, "contextsOf", ContextsOf);
+  AddMethod(isolate, templ, "dispose", Dispose);
+  templ->PrototypeTemplate()->Set(JsString(isolate, "parentPid"),
+                                  v8::Integer::NewFromUnsigned(isolate, static_cast<uint32_t>(getppid())));
+  exports->Set(context, JsString(isolate, "Renderer"), templ->GetFunction(context).ToLocalChecked())
+      .Check();
+  if (!g_cleanup_registered) {
+    g_cleanup_registered = true;
+    node::AddEnvironmentCleanupHook(isolate, CleanUp, nullptr);
+  }
+}

@@ -1,0 +1,188 @@
+// The runtime behaves as V8 and CEF do where the subprocess relies on it. Driven through
+// the probe application (test/probe_app.cc).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadRenderer, openPage } from '../../js/renderer.mjs';
+
+const Renderer = loadRenderer();
+
+function page(options) {
+  const opened = openPage(Renderer, options);
+  return { ...opened, contextId: opened.renderer.createContext(opened.frameId) };
+}
+
+test('microtasks run when the outermost call into script returns', () => {
+  const { renderer, frameId, contextId } = page();
+  renderer.eval(contextId, `
+    globalThis.afterFlag = 'not yet';
+    globalThis.f = () => { Promise.resolve().then(() => { globalThis.afterFlag = 'ran'; }); return 'r'; };`);
+  // Outermost ExecuteFunctionWithContext (from a task): reactions ran before it returned.
+  renderer.message(frameId, 'probe.call', [contextId, 'f']);
+  assert.deepEqual(renderer.takeSent()[0].args, ['r', '', 'ran']);
+  // Nested inside an evaluation: nothing runs until the evaluation returns.
+  assert.equal(renderer.eval(contextId, `
+    afterFlag = 'not yet'; probe.call(f); afterFlag;`), 'not yet');
+  assert.equal(renderer.eval(contextId, 'afterFlag'), 'ran');
+});
+
+test('property attributes behave as V8 makes them behave', () => {
+  const { renderer, contextId } = page();
+  const cases = [
+    // [attribute, writable, enumerable, configurable]
+    [0, true, true, true],
+    [1, false, true, true],   // READONLY: still enumerable and deletable
+    [2, true, false, true],   // DONTENUM
+    [4, true, true, false],   // DONTDELETE
+    [7, false, false, false],
+  ];
+  for (const [attribute, writable, enumerable, configurable] of cases) {
+    const got = renderer.eval(contextId, `
+      (() => {
+        const o = {};
+        const ok = probe.define(o, 'k', 1, ${attribute});
+        const d = Object.getOwnPropertyDescriptor(o, 'k');
+        o.k = 2;  // sloppy mode: a read-only property ignores the assignment silently
+        let strict = 'none';
+        try { (function () { 'use strict'; o.k = 3; })(); } catch (e) { strict = e.constructor.name; }
+        return [ok, d.writable, d.enumerable, d.configurable, o.k, strict, delete o.k];
+      })()`);
+    assert.deepEqual(got, [true, writable, enumerable, configurable,
+      writable ? 3 : 1, writable ? 'none' : 'TypeError', configurable], `attribute ${attribute}`);
+  }
+});
+
+test('exceptions carry V8 own messages', () => {
+  const { renderer, frameId, contextId } = page();
+  renderer.eval(contextId, `globalThis.thrower = () => { throw new Error('boom'); };`);
+  renderer.message(frameId, 'probe.call', [contextId, 'thrower']);
+  assert.equal(renderer.takeSent()[0].args[1], 'Uncaught Error: boom');
+  // (the undefined value does not survive the copy out)
+  assert.deepEqual(renderer.eval(contextId, 'probe.call(() => { throw "text"; })'),
+    { exception: 'Uncaught text' });
+  // A handler's exception text reaches the page as an Error with that message.
+  assert.deepEqual(renderer.eval(contextId,
+    'try { probe.fail("bad input"); } catch (e) { [e instanceof Error, e.message] }'),
+    [true, 'bad input']);
+  assert.throws(() => renderer.eval(contextId, 'throw new TypeError("nope")'),
+    { message: 'Uncaught TypeError: nope' });
+  assert.throws(() => renderer.eval(contextId, 'let let = 1'), /^Error: Uncaught SyntaxError/);
+});
+
+test('ArrayBuffers are copies, including empty ones', () => {
+  const { renderer, contextId } = page();
+  assert.deepEqual(renderer.eval(contextId, `
+    const a = new Uint8Array([1, 2, 3]);
+    const b = probe.copyBuffer(a.buffer);
+    a[0] = 9;
+    [...new Uint8Array(b)]`), [1, 2, 3]);
+  assert.equal(renderer.eval(contextId, 'probe.copyBuffer(new ArrayBuffer(0)).byteLength'), 0);
+  const out = renderer.eval(contextId, 'globalThis.keep = new Uint8Array([5, 6]); keep.buffer');
+  assert.ok(out instanceof ArrayBuffer);
+  new Uint8Array(out)[0] = 0;
+  assert.equal(renderer.eval(contextId, 'keep[0]'), 5);
+});
+
+test('promises settle through ResolvePromise and RejectPromise', () => {
+  const { renderer, frameId, contextId } = page();
+  renderer.eval(contextId, `
+    globalThis.results = [];
+    for (let i = 0; i < 2; ++i) {
+      probe.promise().then(v => results.push('ok:' + v),
+                           e => results.push('err:' + (e instanceof Error) + ':' + e.message));
+    }`);
+  assert.equal(renderer.message(frameId, 'probe.settle', [0, true, 'yes']), true);
+  assert.equal(renderer.message(frameId, 'probe.settle', [1, false, 'no']), true);
+  // A settled promise stays settled.
+  renderer.message(frameId, 'probe.settle', [0, false, 'late']);
+  assert.deepEqual(renderer.eval(contextId, 'results'), ['ok:yes', 'err:true:no']);
+});
+
+test('routers: Create refuses empty names; functions installed; events recorded; own messages claimed', () => {
+  const extraInfo = { router_configs: [
+    { js_query_function: 'appQuery', js_cancel_function: 'appQueryCancel' },
+    { js_query_function: '', js_cancel_function: 'x' },
+    { js_query_function: 'y', js_cancel_function: '' },
+  ] };
+  const { renderer, frameId, contextId } = page({ extraInfo });
+  assert.deepEqual(renderer.eval(contextId, 'probe.routers()'), [1, 2]);
+  assert.deepEqual(renderer.eval(contextId, `
+    [typeof appQuery, typeof appQueryCancel, Object.keys(globalThis).includes('appQuery')]`),
+    ['function', 'function', false]);
+  assert.equal(renderer.eval(contextId, `
+    globalThis.answers = [];
+    appQuery({ request: 'hi', onSuccess: r => answers.push(r), onFailure: (c, m) => answers.push(c + m) })`), 1);
+  assert.deepEqual(renderer.takeSent(), [{ frameId, name: 'appQueryMsg', args: [contextId, 1, 'hi', false] }]);
+  assert.equal(renderer.message(frameId, 'appQueryMsg', [contextId, 1, true, 'hello']), true);
+  assert.equal(renderer.message(frameId, 'otherMsg', []), false);
+  assert.deepEqual(renderer.eval(contextId, 'answers'), ['hello']);
+  renderer.releaseContext(contextId);
+  assert.deepEqual(renderer.routerLog(), [
+    { router: 'appQuery', event: 'contextCreated', contextId, frameId },
+    { router: 'appQuery', event: 'message', name: 'appQueryMsg', claimed: true, frameId },
+    { router: 'appQuery', event: 'message', name: 'otherMsg', claimed: false, frameId },
+    { router: 'appQuery', event: 'contextReleased', contextId, frameId },
+  ]);
+  assert.equal(renderer.contextValid(contextId), false);
+  assert.throws(() => renderer.eval(contextId, '1'), /invalid context/);
+});
+
+test('failNext makes the next such request of the application fail, once', () => {
+  const cases = [
+    ['promise', 'probe.promise() === null'],
+    ['arraybuffer', 'probe.copyBuffer(new ArrayBuffer(1)) === null'],
+    ['enter', '!probe.enter()'],
+  ];
+  for (const [what, failed] of cases) {
+    const { renderer, frameId, contextId } = page();
+    renderer.failNext(what);
+    // The runtime's own work does not use the fault up.
+    const second = renderer.createContext(frameId);
+    renderer.zel(frameId, new Uint8Array([1]));
+    assert.equal(renderer.eval(second, failed), true, what);
+    assert.equal(renderer.eval(contextId, failed), false, `${what} again`);
+  }
+  const { renderer, frameId } = page();
+  renderer.failNext('shm');
+  renderer.zel(frameId, new Uint8Array([1, 2]));
+  renderer.zel(frameId, new Uint8Array([3]));
+  assert.deepEqual(renderer.takeSent().map(m => m.name), ['probe.shmFailed', 'ZEL_ECHO']);
+  assert.throws(() => renderer.failNext('disk'), TypeError);
+});
+
+test('shared-memory messages round trip their bytes', () => {
+  const { renderer, frameId } = page();
+  const bytes = Uint8Array.from({ length: 300 }, (_, i) => (i * 7) & 0xff);
+  assert.equal(renderer.zel(frameId, bytes), true);
+  renderer.zel(frameId, null);
+  renderer.zel(frameId, new Uint8Array(0));
+  const sent = renderer.takeSent();
+  assert.deepEqual(sent[0], { frameId, name: 'ZEL_ECHO', bytes });
+  assert.deepEqual(sent.slice(1).map(m => m.name), ['probe.noRegion', 'probe.noRegion']);
+  assert.deepEqual(renderer.takeSent(), []);
+});
+
+test('schemes come from CefExecuteProcess; CefGetPath answers the renderer tempDir', () => {
+  const withTemp = new Renderer({ tempDir: '/tmp/d\u00e9j\u00e0' });
+  assert.deepEqual(withTemp.registerSchemes(), [
+    { name: '/tmp/d\u00e9j\u00e0', options: 0 },
+    { name: 'probe', options: 9 },
+    { name: 'line\nbreak', options: -1 },
+  ]);
+  assert.equal(new Renderer().registerSchemes()[0].name, 'no-temp');
+  assert.equal(withTemp.executeProcess(['morv_child']), -1);
+  assert.deepEqual(withTemp.schemes(), []);
+  assert.equal(withTemp.executeProcess(['morv_child', '--type=gpu-process']), 0);
+});
+
+test('renderers keep their state apart', () => {
+  const a = page({ tempDir: '/a' });
+  const b = page({ tempDir: '/b' });
+  a.renderer.eval(a.contextId, 'globalThis.x = "a"');
+  assert.equal(b.renderer.eval(b.contextId, 'typeof x'), 'undefined');
+  a.renderer.zel(a.frameId, new Uint8Array([1]));
+  assert.equal(b.renderer.takeSent().length, 0);
+  assert.equal(a.renderer.takeSent().length, 1);
+  a.renderer.dispose();
+  assert.throws(() => a.renderer.eval(a.contextId, '1'), /disposed/);
+  assert.equal(b.renderer.registerSchemes()[0].name, '/b');
+});

@@ -1,0 +1,161 @@
+// CefV8Context on a V8 context of its own per frame load.
+#include <algorithm>
+#include <vector>
+
+#include "runtime/context_registry.h"
+#include "v8/v8_internal.h"
+
+namespace cef_standin {
+namespace v8rt {
+namespace {
+
+std::vector<ContextImpl*>& AllContexts() {
+  static auto* contexts = new std::vector<ContextImpl*>();
+  return *contexts;
+}
+
+}  // namespace
+
+ContextImpl::ContextImpl(ProcessState* process, CefRefPtr<CefBrowser> browser,
+                         CefRefPtr<CefFrame> frame, int id)
+    : process_(process), browser_(browser), frame_(frame), id_(id) {
+  v8::Isolate* isolate = Isolate();
+  v8::HandleScope scope(isolate);
+  context_.Reset(isolate, v8::Context::New(isolate, nullptr, {}, {}, {}, QueueOf(process)));
+  AllContexts().push_back(this);
+  RegisterContextId(this, id_);
+}
+
+ContextImpl::~ContextImpl() {
+  Invalidate();
+  auto& all = AllContexts();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  UnregisterContextId(this);
+}
+
+v8::Local<v8::Context> ContextImpl::Local() const {
+  return v8::Local<v8::Context>::New(Isolate(), context_);
+}
+
+CefRefPtr<CefV8Value> ContextImpl::GetGlobal() {
+  if (!valid_ || EngineGone()) return nullptr;
+  v8::HandleScope scope(Isolate());
+  return Wrap(Local()->Global(), this);
+}
+
+bool ContextImpl::Enter() {
+  if (process_ && process_->TakeFault(Fault::kEnter)) return false;
+  return EnterUnchecked();
+}
+
+bool ContextImpl::EnterUnchecked() {
+  if (!valid_ || EngineGone()) return false;
+  v8::HandleScope scope(Isolate());
+  Local()->Enter();
+  ++enter_count_;
+  return true;
+}
+
+bool ContextImpl::Exit() {
+  if (enter_count_ == 0 || EngineGone()) return false;
+  v8::HandleScope scope(Isolate());
+  Local()->Exit();
+  --enter_count_;
+  return true;
+}
+
+bool ContextImpl::Eval(const CefString& code, const CefString& script_url, int start_line,
+                       CefRefPtr<CefV8Value>& retval, CefRefPtr<CefV8Exception>& exception) {
+  retval = nullptr;
+  exception = nullptr;
+  if (!valid_ || EngineGone()) return false;
+  v8::Isolate* isolate = Isolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = Local();
+  v8::Context::Scope context_scope(context);
+  ScriptCallScope call;
+  v8::TryCatch try_catch(isolate);
+  v8::ScriptOrigin origin(isolate, ToV8String(script_url), start_line > 0 ? start_line - 1 : 0);
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> result;
+  if (!v8::Script::Compile(context, ToV8String(code), &origin).ToLocal(&script) ||
+      !script->Run(context).ToLocal(&result)) {
+    exception = MakeException(context, try_catch.Message());
+    return false;
+  }
+  retval = Wrap(result, this);
+  return true;
+}
+
+void ContextImpl::Invalidate() {
+  if (!valid_) return;
+  valid_ = false;
+  const std::set<ValueImpl*> values = values_;
+  for (ValueImpl* value : values) value->Invalidate();
+  values_.clear();
+  // The records themselves live as long as their V8 objects; only the native side goes.
+  for (FunctionRecord* record : functions_) record->handler = nullptr;
+  for (ObjectRecord* record : objects_) {
+    record->accessor = nullptr;
+    record->interceptor = nullptr;
+  }
+  functions_.clear();
+  objects_.clear();
+  // The frame holds its current context: dropping these breaks that cycle.
+  browser_ = nullptr;
+  frame_ = nullptr;
+}
+
+void ContextImpl::ResetHandles() {
+  Invalidate();
+  context_.Reset();
+}
+
+FunctionRecord* ContextImpl::FindFunction(v8::Local<v8::Value> function) const {
+  for (FunctionRecord* record : functions_) {
+    if (record->function == function) return record;
+  }
+  return nullptr;
+}
+
+ObjectRecord* ContextImpl::FindObject(v8::Local<v8::Value> object) const {
+  for (ObjectRecord* record : objects_) {
+    if (record->object == object) return record;
+  }
+  return nullptr;
+}
+
+ContextImpl* ContextImpl::Find(v8::Local<v8::Context> context) {
+  if (context.IsEmpty()) return nullptr;
+  for (ContextImpl* impl : AllContexts()) {
+    if (impl->context_ == context) return impl;
+  }
+  return nullptr;
+}
+
+ContextImpl* ContextImpl::Current() {
+  if (EngineGone()) return nullptr;
+  v8::Isolate* isolate = Isolate();
+  if (!isolate->InContext()) return nullptr;
+  v8::HandleScope scope(isolate);
+  ContextImpl* context = Find(isolate->GetCurrentContext());
+  return context && context->IsValid() ? context : nullptr;
+}
+
+}  // namespace v8rt
+}  // namespace cef_standin
+
+using cef_standin::v8rt::ContextImpl;
+
+CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() { return ContextImpl::Current(); }
+
+CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() {
+  if (cef_standin::v8rt::EngineGone()) return nullptr;
+  v8::Isolate* isolate = cef_standin::v8rt::Isolate();
+  if (!isolate->InContext()) return nullptr;
+  v8::HandleScope scope(isolate);
+  ContextImpl* context = ContextImpl::Find(isolate->GetEnteredOrMicrotaskContext());
+  return context && context->IsValid() ? context : nullptr;
+}
+
+bool CefV8Context::InContext() { return ContextImpl::Current() != nullptr; }
