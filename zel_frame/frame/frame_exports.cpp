@@ -1,0 +1,118 @@
+// The frame's exports, called by the host's Java code through the foreign-function interface.
+#include "frame_routines.h"
+
+#include <dwmapi.h>
+
+#include <cstdlib>
+
+#include "frame_geometry.h"
+#include "install_count.h"
+#include "library_entry.h"
+#include "zel_frame.h"
+
+namespace zel {
+
+namespace {
+
+// Not in every SDK's dwmapi.h; the values are the system's.
+constexpr DWORD dwm_window_corner_preference = 33;
+constexpr DWORD dwm_corner_round = 2;
+
+HWND as_window(void* hwnd) { return static_cast<HWND>(hwnd); }
+
+void request_round_corners(HWND hwnd) {
+  const DWORD preference = dwm_corner_round;
+  DwmSetWindowAttribute(hwnd, dwm_window_corner_preference, &preference, sizeof(preference));
+}
+
+void add_clip_styles(HWND hwnd) {
+  const auto current = static_cast<uint32_t>(GetWindowLongW(hwnd, GWL_STYLE));
+  if ((current & style::clip_siblings_and_children) != style::clip_siblings_and_children) {
+    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(current | style::clip_siblings_and_children));
+  }
+}
+
+}  // namespace
+
+}  // namespace zel
+
+using namespace zel;
+
+extern "C" {
+
+void zel_init(void) { frame_lock_ensure(); }
+
+void zel_cleanup(void) { frame_lock_release(); }
+
+int32_t zel_install(void* window, FrameEventCallback event_callback, int32_t round_corners) {
+  if (window == nullptr) return ZEL_ERR_NULL_WINDOW;
+  const HWND hwnd = as_window(window);
+  frame_lock_ensure();
+  if (find_frame_data(hwnd) != nullptr) return ZEL_ERR_RECORD_STATE;
+
+  auto* data = static_cast<FrameData*>(std::calloc(1, sizeof(FrameData)));
+  if (data == nullptr) return ZEL_ERR_NO_MEMORY;
+  data->hwnd = hwnd;
+  data->event_callback = event_callback;
+  data->round_corners = round_corners;
+  data->frame_thickness = -1;
+  data->dpi = -1;
+  data->taskbar_state = -1;
+
+  // Attached first: the new procedure finds the record from its very first message.
+  SetPropW(hwnd, frame_data_property, data);
+  const LONG_PTR previous = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&frame_wnd_proc));
+  if (previous == 0) {
+    RemovePropW(hwnd, frame_data_property);
+    std::free(data);
+    return ZEL_ERR_SUBCLASS_FAILED;
+  }
+  data->prev_proc = reinterpret_cast<WNDPROC>(previous);
+
+  add_clip_styles(hwnd);
+  if (round_corners != 0) request_round_corners(hwnd);
+  frame_thickness_for(*data);
+  install_count_add();
+  request_frame_change(hwnd);
+  return ZEL_OK;
+}
+
+int32_t zel_uninstall(void* window) {
+  if (window == nullptr) return ZEL_ERR_NULL_WINDOW;
+  const HWND hwnd = as_window(window);
+  auto* data = static_cast<FrameData*>(RemovePropW(hwnd, frame_data_property));
+  if (data == nullptr) return ZEL_ERR_RECORD_STATE;
+
+  SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(data->prev_proc));
+  request_frame_change(hwnd);
+  if (data->background_brush != nullptr) DeleteObject(data->background_brush);
+  data->background_brush = nullptr;
+  data->detached = 1;
+  install_count_remove();
+  std::free(data);
+  return ZEL_OK;
+}
+
+void zel_set_title_bar(void* window, const TitleBarLayout* layout) {
+  if (window == nullptr || layout == nullptr) return;
+  FrameData* data = find_frame_data(as_window(window));
+  if (data == nullptr) return;
+  data->layout = frame_layout_from(*layout);
+  data->caption_test = layout->caption_test;
+}
+
+void zel_set_background(void* window, int32_t color) {
+  if (window == nullptr) return;
+  FrameData* data = find_frame_data(as_window(window));
+  if (data == nullptr) return;
+  const HBRUSH previous = data->background_brush;
+  // A failed creation stores null, which switches the erase fill off.
+  data->background_brush = CreateSolidBrush(static_cast<COLORREF>(color));
+  if (previous != nullptr) DeleteObject(previous);
+}
+
+int32_t zel_update_frame(void* window) { return request_frame_change(as_window(window)) ? 1 : 0; }
+
+int32_t zel_get_install_count(void) { return install_count_read(); }
+
+}  // extern "C"
