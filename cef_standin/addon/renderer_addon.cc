@@ -305,8 +305,11 @@ void TakeSent(const FunctionCallbackInfo<Value>& info) {
   info.GetReturnValue().Set(result);
 }
 
+// Still readable after dispose(): the end of a process is when its routers go.
 void RouterLog(const FunctionCallbackInfo<Value>& info) {
-  RendererProcess* process = Self(info);
+  Local<v8::Object> holder = info.Holder();
+  if (holder->InternalFieldCount() < 1) return;
+  auto* process = static_cast<RendererProcess*>(holder->GetAlignedPointerFromInternalField(0));
   if (!process) return;
   v8::Isolate* isolate = info.GetIsolate();
   const auto& log = process->state().router_log;

@@ -56,6 +56,9 @@ class RouterImpl : public CefMessageRouterRendererSide {
         process_(CurrentProcess()),
         self_(std::make_shared<RouterImpl*>(this)) {}
 
+  // The last reference is gone: tests see that each router is released exactly once.
+  ~RouterImpl() override { Record("destroyed", nullptr, nullptr, std::string(), false); }
+
   int GetPendingCount(CefRefPtr<CefBrowser> browser, CefRefPtr<CefV8Context> context) override {
     int count = 0;
     for (const auto& entry : pending_) {

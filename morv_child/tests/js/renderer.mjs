@@ -1,10 +1,8 @@
 // Loads the CEF runtime's Node addon, which runs our ChildApp on Node's V8, and builds the
 // small scenes the tests need.
-import { createRequire } from 'node:module';
+import { loadRenderer } from '../../../cef_standin/js/renderer.mjs';
 
-const addonPath = process.env.MORV_RENDERER_ADDON;
-if (!addonPath) throw new Error('MORV_RENDERER_ADDON must name morv_renderer.node');
-export const { Renderer } = createRequire(import.meta.url)(addonPath);
+export const Renderer = loadRenderer();
 
 // One router configuration as the host puts it into "router_configs".
 export const config = (query, cancel) => ({ js_query_function: query, js_cancel_function: cancel });

@@ -164,3 +164,17 @@ test('a query goes through the router and its answer comes back to the page', ()
     assert.equal(renderer.eval(context, 'globalThis.answer'), 'pong');
   });
 });
+
+test('each router is released exactly once: on removal, or when the process object goes', () => {
+  const { renderer, frame } = rendererWithBrowser({
+    router_configs: [config('a', 'aCancel'), config('b', 'bCancel'), config('a', 'dupCancel')],
+  });
+  renderer.createContext(frame);
+  assert.equal(renderer.message(frame, 'AddMessageRouter', ['c', 'cCancel']), true);
+  assert.equal(renderer.message(frame, 'RemoveMessageRouter', ['b', 'wrongCancel']), true);
+  const destroyed = () => renderer.routerLog().filter((e) => e.event === 'destroyed').map((e) => e.router);
+  // "b" went with its removal; the duplicate "a" never became a router.
+  assert.deepEqual(destroyed(), ['b']);
+  renderer.dispose();
+  assert.deepEqual(destroyed().sort(), ['a', 'b', 'c']);
+});

@@ -22,6 +22,7 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       RECT client;
       GetClientRect(hwnd, &client);
       RECT band = {0, 0, client.right, caption_height};
+      FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
       HBRUSH dark = CreateSolidBrush(RGB(40, 44, 52));
       HBRUSH red = CreateSolidBrush(RGB(200, 40, 40));
       FillRect(dc, &band, dark);
