@@ -2,6 +2,7 @@
 // placement, forwarded clicks, events, the size/move snapshot and the background fill.
 #include <gtest/gtest.h>
 
+#include "import_counter.h"
 #include "test_window.h"
 
 #include <shellapi.h>
@@ -471,6 +472,133 @@ TEST_F(FrameMessages, DpiChangeInvalidatesTheCacheAndTheNextHitTestRefillsIt) {
   hit_at(500, 300);
   EXPECT_EQ(data->frame_thickness, thickness_);
   EXPECT_EQ(static_cast<UINT>(data->dpi), GetDpiForWindow(hwnd_));
+}
+
+// The record as the host's callback finds it when each event arrives.
+struct EventState {
+  int32_t code;
+  int32_t frame_thickness, dpi, taskbar_state;
+  int32_t in_size_move, moved_in_loop, snap_zoomed;
+};
+std::vector<EventState> event_states;
+
+void record_event_state(void* hwnd, int32_t code, uint64_t /*wparam*/, int64_t /*lparam*/) {
+  const zel::FrameData* d = frame_record(static_cast<HWND>(hwnd));
+  if (d == nullptr) return;
+  event_states.push_back(
+      {code, d->frame_thickness, d->dpi, d->taskbar_state, d->in_size_move, d->moved_in_loop, d->snap_zoomed});
+}
+
+const EventState* state_at(int32_t code) {
+  for (const EventState& s : event_states) {
+    if (s.code == code) return &s;
+  }
+  return nullptr;
+}
+
+TEST_F(FrameMessages, EventsSeeTheRecordAlreadyUpdated) {
+  ASSERT_EQ(zel_install(hwnd_, record_event_state, 0), 0);
+  ShowWindow(hwnd_, SW_MAXIMIZE);
+  pump_messages();
+  ASSERT_TRUE(IsZoomed(hwnd_));
+  event_states.clear();
+
+  SendMessageW(hwnd_, WM_ENTERSIZEMOVE, 0, 0);
+  SendMessageW(hwnd_, WM_MOVE, 0, 0);
+  SendMessageW(hwnd_, WM_SETTINGCHANGE, 0, 0);
+  zel_update_frame(hwnd_);  // takes the taskbar facts anew
+  RECT suggested = window_rect(hwnd_);
+  SendMessageW(hwnd_, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+  SendMessageW(hwnd_, WM_EXITSIZEMOVE, 0, 0);
+
+  const EventState* enter = state_at(ZEL_EVENT_ENTER_SIZE_MOVE);
+  ASSERT_NE(enter, nullptr);
+  EXPECT_EQ(enter->in_size_move, 1);
+  EXPECT_EQ(enter->snap_zoomed, 1) << "the snapshot is taken before the event";
+  EXPECT_NE(enter->taskbar_state, -1);
+
+  for (const int32_t code : {ZEL_EVENT_SETTING_CHANGED, ZEL_EVENT_DPI_CHANGED}) {
+    const EventState* s = state_at(code);
+    ASSERT_NE(s, nullptr) << code;
+    EXPECT_EQ(s->frame_thickness, -1) << code << ": the cache is invalidated before the event";
+    EXPECT_EQ(s->dpi, -1) << code;
+    EXPECT_EQ(s->taskbar_state, -1) << code;
+  }
+
+  const EventState* exit = state_at(ZEL_EVENT_EXIT_SIZE_MOVE);
+  ASSERT_NE(exit, nullptr);
+  EXPECT_EQ(exit->in_size_move, 0) << "the loop flags are cleared before the event";
+  EXPECT_EQ(exit->moved_in_loop, 0);
+}
+
+// Hit tests come with every mouse move: with a valid cache only the window rectangle and
+// the style are read; the DPI only inside a size/move loop or to refill the cache.
+TEST_F(FrameMessages, HitTestPlatformReads) {
+  install();
+  TitleBarLayout layout = close_layout(true);
+  layout.caption_test = caption_test_left_control;
+  zel_set_title_bar(hwnd_, &layout);
+  ASSERT_TRUE(import_counter::install());
+  const import_counter::Counts& n = import_counter::counts();
+
+  const struct {
+    const char* why;
+    int x, y;
+  } points[] = {{"client area", 500, 300}, {"caption band with the host's test", 500, 20}, {"close", 980, 20}};
+  for (const auto& p : points) {
+    import_counter::reset();
+    hit_at(p.x, p.y);
+    EXPECT_EQ(n.window_rect, 1) << p.why;
+    EXPECT_EQ(n.window_long, 1) << p.why;
+    EXPECT_EQ(n.dpi, 0) << p.why;
+    EXPECT_EQ(n.system_metrics, 0) << p.why;
+    EXPECT_EQ(n.monitor_from_window + n.monitor_info + n.is_zoomed + n.app_bar, 0) << p.why;
+  }
+
+  SendMessageW(hwnd_, WM_ENTERSIZEMOVE, 0, 0);
+  import_counter::reset();
+  hit_at(500, 300);
+  EXPECT_EQ(n.dpi, 1) << "inside a loop the current DPI is asked";
+  EXPECT_EQ(n.system_metrics, 0) << "the thickness stays cached";
+  SendMessageW(hwnd_, WM_EXITSIZEMOVE, 0, 0);
+
+  SendMessageW(hwnd_, WM_SETTINGCHANGE, 0, 0);
+  import_counter::reset();
+  hit_at(500, 300);
+  EXPECT_EQ(n.dpi, 1) << "the invalid cache is refilled";
+  EXPECT_EQ(n.system_metrics, 2);
+  import_counter::reset();
+  hit_at(500, 300);
+  EXPECT_EQ(n.dpi + n.system_metrics, 0) << "and used from then on";
+}
+
+// A maximized window asks for the taskbar once per size/move loop; client calculations after
+// the first move reuse the answer.
+TEST_F(FrameMessages, TaskbarIsAskedOncePerLoop) {
+  install();
+  ShowWindow(hwnd_, SW_MAXIMIZE);
+  pump_messages();
+  ASSERT_TRUE(IsZoomed(hwnd_));
+  ASSERT_TRUE(import_counter::install());
+  const import_counter::Counts& n = import_counter::counts();
+  APPBARDATA state{};
+  state.cbSize = sizeof(state);
+  const bool autohide = (SHAppBarMessage(ABM_GETSTATE, &state) & ABS_AUTOHIDE) != 0;
+  const int per_query = autohide ? 5 : 1;  // the state, then the four edges
+
+  import_counter::reset();
+  zel_update_frame(hwnd_);
+  EXPECT_EQ(n.app_bar, per_query) << "outside a loop the facts are fresh";
+
+  import_counter::reset();
+  SendMessageW(hwnd_, WM_ENTERSIZEMOVE, 0, 0);
+  EXPECT_EQ(n.app_bar, per_query) << "the snapshot";
+  SendMessageW(hwnd_, WM_MOVE, 0, 0);
+  import_counter::reset();
+  zel_update_frame(hwnd_);
+  zel_update_frame(hwnd_);
+  EXPECT_EQ(n.app_bar, 0) << "after the first move the snapshot answers";
+  SendMessageW(hwnd_, WM_EXITSIZEMOVE, 0, 0);
 }
 
 }  // namespace
