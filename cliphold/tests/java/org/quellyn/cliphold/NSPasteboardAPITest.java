@@ -223,7 +223,11 @@ class NSPasteboardAPITest {
         process.getOutputStream().close();
         CompletableFuture<String> out = readAll(process.getInputStream());
         CompletableFuture<String> err = readAll(process.getErrorStream());
-        assertTrue(process.waitFor(120, TimeUnit.SECONDS), "still running: " + command);
+        if (!process.waitFor(120, TimeUnit.SECONDS)) {
+          // A hung client must not outlive the test run and its pasteboard server.
+          process.destroyForcibly().waitFor();
+          throw new AssertionError("still running: " + command);
+        }
         assertEquals("", err.get(), "error output of " + command);
         assertEquals(0, process.exitValue(), "exit code of " + command);
         return out.get();
