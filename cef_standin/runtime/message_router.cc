@@ -201,7 +201,12 @@ class RouterImpl : public CefMessageRouterRendererSide {
 
     CefV8ValueList call_args;
     CefRefPtr<CefV8Value> callback;
-    if (!query.context->Enter()) return;
+    bool entered;
+    {
+      ScopedRuntimeWork own_work(process_);
+      entered = query.context->Enter();
+    }
+    if (!entered) return;
     if (success) {
       callback = query.on_success;
       call_args.push_back(CefV8Value::CreateString(args->GetString(3)));

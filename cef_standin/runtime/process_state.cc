@@ -12,10 +12,18 @@ void ProcessState::ArmFault(Fault fault) {
 }
 
 bool ProcessState::TakeFault(Fault fault) {
+  if (runtime_work_ > 0) return false;
   auto it = std::find(armed_.begin(), armed_.end(), fault);
   if (it == armed_.end()) return false;
   armed_.erase(it);
   return true;
+}
+
+ScopedRuntimeWork::ScopedRuntimeWork(ProcessState* state) : state_(state) {
+  if (state_) ++state_->runtime_work_;
+}
+ScopedRuntimeWork::~ScopedRuntimeWork() {
+  if (state_) --state_->runtime_work_;
 }
 
 ProcessState* CurrentProcess() { return g_current; }

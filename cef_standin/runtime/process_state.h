@@ -43,11 +43,27 @@ class ProcessState {
   std::vector<RouterEvent> router_log;
 
   void ArmFault(Fault fault);
-  // True once after ArmFault(fault): the caller then fails the operation.
+  // True once after ArmFault(fault): the caller then fails the operation. Never true
+  // during the runtime's own work (see ScopedRuntimeWork).
   bool TakeFault(Fault fault);
 
  private:
+  friend class ScopedRuntimeWork;
   std::vector<Fault> armed_;
+  int runtime_work_ = 0;
+};
+
+// Marks what CEF itself does (a router entering a context to deliver an answer): armed
+// faults are kept for the application's next request. |state| may be nullptr.
+class ScopedRuntimeWork {
+ public:
+  explicit ScopedRuntimeWork(ProcessState* state);
+  ~ScopedRuntimeWork();
+  ScopedRuntimeWork(const ScopedRuntimeWork&) = delete;
+  ScopedRuntimeWork& operator=(const ScopedRuntimeWork&) = delete;
+
+ private:
+  ProcessState* state_;
 };
 
 // The process the CEF global functions act on; nullptr when none is being driven.

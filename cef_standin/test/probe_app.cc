@@ -12,7 +12,10 @@
 // Process messages it handles:
 //   "probe.call" [context id, global function name]: calls it (outermost) and answers
 //       "probe.result" [returned value as string or "", exception message or "", afterFlag]
-//   "probe.settle" [promise index, resolve?, text]: settles a kept promise
+//   "probe.settle" [promise index, resolve?, text, enter?]: settles a kept promise, inside
+//       the context it was made in when enter? is true, else outside any context
+//   "probe.peek" [context id, global name]: reads the global without entering the context
+//       and answers "probe.peeked" [whether a value came back]
 //   "ZEL": echoes the region's bytes as "ZEL_ECHO" through a new shared-memory builder,
 //       or answers "probe.shmFailed" / "probe.noRegion"
 // Everything else is offered to the routers made from extra_info "router_configs".
@@ -95,6 +98,7 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
     const std::string name = message->GetName().ToString();
     if (name == "probe.call") return CallFromTask(frame, message->GetArgumentList());
     if (name == "probe.settle") return Settle(message->GetArgumentList());
+    if (name == "probe.peek") return Peek(frame, message->GetArgumentList());
     if (name == "ZEL") return Echo(frame, message);
     for (auto& router : routers_) {
       if (router->OnProcessMessageReceived(browser, frame, source, message)) return true;
@@ -102,7 +106,11 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
     return false;
   }
 
-  std::vector<CefRefPtr<CefV8Value>> promises_;
+  struct KeptPromise {
+    CefRefPtr<CefV8Value> promise;
+    CefRefPtr<CefV8Context> context;
+  };
+  std::vector<KeptPromise> promises_;
   std::vector<CefRefPtr<CefMessageRouterRendererSide>> routers_;
   int refused_ = 0;
 
@@ -135,9 +143,24 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
   bool Settle(CefRefPtr<CefListValue> args) {
     const int index = args->GetInt(0);
     if (index < 0 || static_cast<size_t>(index) >= promises_.size()) return false;
-    CefRefPtr<CefV8Value> promise = promises_[static_cast<size_t>(index)];
-    if (args->GetBool(1)) return promise->ResolvePromise(CefV8Value::CreateString(args->GetString(2)));
-    return promise->RejectPromise(args->GetString(2));
+    const KeptPromise& kept = promises_[static_cast<size_t>(index)];
+    const bool enter = args->GetBool(3);
+    if (enter && !kept.context->Enter()) return false;
+    const bool settled =
+        args->GetBool(1) ? kept.promise->ResolvePromise(CefV8Value::CreateString(args->GetString(2)))
+                         : kept.promise->RejectPromise(args->GetString(2));
+    if (enter) kept.context->Exit();
+    return settled;
+  }
+
+  bool Peek(CefRefPtr<CefFrame> frame, CefRefPtr<CefListValue> args) {
+    CefRefPtr<CefV8Context> context = ContextById(args->GetInt(0));
+    if (!context) return false;
+    CefRefPtr<CefV8Value> global = context->GetGlobal();
+    CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create("probe.peeked");
+    reply->GetArgumentList()->SetBool(0, global && global->GetValue(args->GetString(1)) != nullptr);
+    frame->SendProcessMessage(PID_BROWSER, reply);
+    return true;
   }
 
   bool Echo(CefRefPtr<CefFrame> frame, CefRefPtr<CefProcessMessage> message) {
@@ -189,7 +212,7 @@ bool ProbeHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>,
     retval = CallResult(arguments[0], arguments);
   } else if (function == "promise") {
     CefRefPtr<CefV8Value> promise = CefV8Value::CreatePromise();
-    if (promise) app_->promises_.push_back(promise);
+    if (promise) app_->promises_.push_back({promise, CefV8Context::GetCurrentContext()});
     retval = promise ? promise : CefV8Value::CreateNull();
   } else if (function == "copyBuffer" && arguments.size() == 1 && arguments[0]->IsArrayBuffer()) {
     CefRefPtr<CefV8Value> copy = CefV8Value::CreateArrayBufferWithCopy(

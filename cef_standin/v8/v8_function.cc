@@ -172,7 +172,7 @@ class StackTraceImpl : public CefV8StackTrace {
 
 // Declares an accessor property served by the object's CefV8Accessor.
 bool ValueImpl::SetValue(const CefString& key, PropertyAttribute attribute) {
-  if (!IsObject() || !context_) return false;
+  if (!IsObject() || !context_ || !ContextImpl::Current()) return false;
   v8::Isolate* isolate = Isolate();
   v8::HandleScope scope(isolate);
   ObjectRecord* record = context_->FindObject(Local());

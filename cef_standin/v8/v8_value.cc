@@ -8,12 +8,14 @@ namespace v8rt {
 
 // Scope for an operation on the object behind a value: enters the value's context and
 // records an exception thrown meanwhile as the value's exception (clearing it otherwise).
+// Like CEF, it refuses to run outside a context (one entered, or a handler's call).
 class ValueImpl::ObjectCall {
  public:
   explicit ObjectCall(ValueImpl* value)
       : value_(value),
         scope_(Isolate()),
-        ok_(value->IsValid() && value->context_ && value->Local()->IsObject()),
+        ok_(value->IsValid() && value->context_ && value->Local()->IsObject() &&
+            ContextImpl::Current() != nullptr),
         context_(ok_ ? value->context_->Local() : v8::Local<v8::Context>()),
         try_catch_(Isolate()) {
     if (ok_) context_->Enter();
@@ -206,10 +208,15 @@ bool ValueImpl::SetValue(const CefString& key, CefRefPtr<CefV8Value> value,
   if (!impl || !impl->IsValid()) return false;
   ObjectCall call(this);
   if (!call.ok()) return false;
-  const bool set = call.object()
-                       ->DefineOwnProperty(call.context(), ToV8String(key), impl->Local(),
-                                           static_cast<v8::PropertyAttribute>(attribute))
-                       .FromMaybe(false);
+  // As CEF does: without attributes an ordinary assignment (setters and interceptors run;
+  // a read-only property keeps its value and the call still succeeds), with attributes a
+  // definition of an own property.
+  const bool set =
+      (attribute == V8_PROPERTY_ATTRIBUTE_NONE
+           ? call.object()->Set(call.context(), ToV8String(key), impl->Local())
+           : call.object()->DefineOwnProperty(call.context(), ToV8String(key), impl->Local(),
+                                              static_cast<v8::PropertyAttribute>(attribute)))
+          .FromMaybe(false);
   return !call.Caught() && set;
 }
 
@@ -326,8 +333,9 @@ CefRefPtr<CefV8Value> ValueImpl::ExecuteFunctionWithContext(CefRefPtr<CefV8Conte
   return returned ? Wrap(result, target) : nullptr;
 }
 
+// Settling, like CEF, needs a context: one entered, or a handler's call.
 bool ValueImpl::ResolvePromise(CefRefPtr<CefV8Value> arg) {
-  if (!IsValid() || resolver_.IsEmpty() || !context_) return false;
+  if (!IsValid() || resolver_.IsEmpty() || !context_ || !ContextImpl::Current()) return false;
   v8::Isolate* isolate = Isolate();
   v8::HandleScope scope(isolate);
   v8::Local<v8::Context> v8_context = context_->Local();
@@ -338,7 +346,7 @@ bool ValueImpl::ResolvePromise(CefRefPtr<CefV8Value> arg) {
 }
 
 bool ValueImpl::RejectPromise(const CefString& errorMsg) {
-  if (!IsValid() || resolver_.IsEmpty() || !context_) return false;
+  if (!IsValid() || resolver_.IsEmpty() || !context_ || !ContextImpl::Current()) return false;
   v8::Isolate* isolate = Isolate();
   v8::HandleScope scope(isolate);
   v8::Local<v8::Context> v8_context = context_->Local();

@@ -49,6 +49,22 @@ test('property attributes behave as V8 makes them behave', () => {
     assert.deepEqual(got, [true, writable, enumerable, configurable,
       writable ? 3 : 1, writable ? 'none' : 'TypeError', configurable], `attribute ${attribute}`);
   }
+  // Without attributes SetValue assigns: a setter runs, a read-only property keeps its value
+  // and the call still succeeds. With attributes it defines the property anew.
+  assert.deepEqual(renderer.eval(contextId, `
+    (() => {
+      const o = { set k(v) { this.seen = v; } };
+      const r = Object.defineProperty({}, 'k', { value: 1, writable: false, configurable: false });
+      const ok = [probe.define(o, 'k', 5, 0), probe.define(r, 'k', 2, 0)];
+      const d = Object.getOwnPropertyDescriptor(o, 'k');
+      return [ok, o.seen, typeof d.set, r.k];
+    })()`), [[true, true], 5, 'function', 1]);
+  assert.deepEqual(renderer.eval(contextId, `
+    (() => {
+      const o = { set k(v) { this.seen = v; } };
+      const ok = probe.define(o, 'k', 5, 1);
+      return [ok, o.seen === undefined, o.k];
+    })()`), [true, true, 5]);
 });
 
 test('exceptions carry V8 own messages', () => {
@@ -90,11 +106,37 @@ test('promises settle through ResolvePromise and RejectPromise', () => {
       probe.promise().then(v => results.push('ok:' + v),
                            e => results.push('err:' + (e instanceof Error) + ':' + e.message));
     }`);
-  assert.equal(renderer.message(frameId, 'probe.settle', [0, true, 'yes']), true);
-  assert.equal(renderer.message(frameId, 'probe.settle', [1, false, 'no']), true);
+  // Outside any context (a task, no Enter) a promise cannot be settled, as in CEF.
+  assert.equal(renderer.message(frameId, 'probe.settle', [0, true, 'outside', false]), false);
+  assert.equal(renderer.message(frameId, 'probe.settle', [1, false, 'outside', false]), false);
+  assert.deepEqual(renderer.eval(contextId, 'results'), []);
+  assert.equal(renderer.message(frameId, 'probe.settle', [0, true, 'yes', true]), true);
+  assert.equal(renderer.message(frameId, 'probe.settle', [1, false, 'no', true]), true);
   // A settled promise stays settled.
-  renderer.message(frameId, 'probe.settle', [0, false, 'late']);
+  renderer.message(frameId, 'probe.settle', [0, false, 'late', true]);
   assert.deepEqual(renderer.eval(contextId, 'results'), ['ok:yes', 'err:true:no']);
+});
+
+test('object values are used only inside a context, as in CEF', () => {
+  const { renderer, frameId, contextId } = page();
+  renderer.eval(contextId, 'globalThis.x = 1');
+  // From a task without Enter: refused. Inside a handler's call: fine.
+  assert.equal(renderer.message(frameId, 'probe.peek', [contextId, 'x']), true);
+  assert.deepEqual(renderer.takeSent(), [{ frameId, name: 'probe.peeked', args: [false] }]);
+  assert.equal(renderer.eval(contextId, 'probe.define(globalThis, "y", 2, 0) && y'), 2);
+});
+
+test('a router entering a context for its answer does not use up an armed fault', () => {
+  const extraInfo = { router_configs: [
+    { js_query_function: 'appQuery', js_cancel_function: 'appQueryCancel' }] };
+  const { renderer, frameId, contextId } = page({ extraInfo });
+  renderer.eval(contextId, `
+    globalThis.answers = [];
+    appQuery({ request: 'hi', onSuccess: r => answers.push(r) })`);
+  renderer.failNext('enter');
+  assert.equal(renderer.message(frameId, 'appQueryMsg', [contextId, 1, true, 'hello']), true);
+  assert.deepEqual(renderer.eval(contextId, 'answers'), ['hello']);
+  assert.equal(renderer.eval(contextId, '!probe.enter()'), true);
 });
 
 test('routers: Create refuses empty names; functions installed; events recorded; own messages claimed', () => {
