@@ -53,5 +53,5 @@ run_preset windows xvfb-run -a -s "-screen 0 1280x1024x24"
 WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true
 
 echo
-echo "all builds: $passed passed, $failed failed"
+echo "total: $passed passed, $failed failed"
 exit $status
