@@ -96,7 +96,7 @@ void run_posted_sync(WPARAM host);
 // registered child keeps its position and size.
 void filter_geometry(HWND window, WINDOWPOS& pos);
 
-// ---- Visibility, painting and input (the eme-visual files) -----------------------------
+// ---- Visibility, painting and input ---------------------------------------------------
 
 // The process-wide brush of the current fill colour (created on first use).
 HBRUSH fill_brush_current();
