@@ -12,6 +12,7 @@
 #include "brush_cache.h"
 #include "key_routing.h"
 #include "swap_list.h"
+#include "table_walk.h"
 #include "visibility_decision.h"
 
 namespace zel {
@@ -264,6 +265,60 @@ TEST(Colour, BuiltFromTheLowBytes) {
       {"negative channels keep their low byte", -1, 0, 0, 0x000000FF},
   };
   for (const auto& c : cases) EXPECT_EQ(colour_from_channels(c.red, c.green, c.blue), c.expected) << c.why;
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+// --- walking a table that changes between steps -----------------------------------------
+
+WindowHandle window_of(uintptr_t value) { return reinterpret_cast<WindowHandle>(value); }
+
+EmeChild entry(uintptr_t hwnd, int32_t pending = 0) {
+  EmeChild c{};
+  c.hwnd = window_of(hwnd);
+  c.resize_pending = pending;
+  return c;
+}
+
+struct WalkCase {
+  const char* why;
+  std::vector<EmeChild> table;
+  std::vector<uintptr_t> done;
+  int32_t expected;
+};
+
+TEST(TableWalk, NextUnvisitedFollowsTheTableAsItIsNow) {
+  const WalkCase cases[] = {
+      {"nothing done: the first entry", {entry(1), entry(2)}, {}, 0},
+      {"the first done: the second", {entry(1), entry(2)}, {1}, 1},
+      {"all done: none", {entry(1), entry(2)}, {1, 2}, -1},
+      {"a removal moved the last entry into the handled slot: it is not skipped", {entry(3), entry(2)}, {1, 2}, 0},
+      {"a removal before the handled slot moved an unhandled one there", {entry(1), entry(4), entry(3)}, {1, 2, 3}, 1},
+      {"an entry added meanwhile is reached", {entry(1), entry(2), entry(9)}, {1, 2}, 2},
+      {"null windows are skipped", {entry(0), entry(2)}, {}, 1},
+      {"an empty table", {}, {}, -1},
+  };
+  for (const auto& c : cases) {
+    std::vector<WindowHandle> done;
+    for (uintptr_t h : c.done) done.push_back(window_of(h));
+    EXPECT_EQ(next_unvisited(c.table.data(), static_cast<int32_t>(c.table.size()), done), c.expected) << c.why;
+  }
+}
+
+TEST(TableWalk, NextPendingReportInTableOrder) {
+  const WalkCase cases[] = {
+      {"the first pending entry", {entry(1), entry(2, 1), entry(3, 1)}, {}, 1},
+      {"none pending", {entry(1), entry(2)}, {}, -1},
+      {"a pending entry without a window is never reported", {entry(0, 1), entry(2, 1)}, {}, 1},
+      {"an empty table", {}, {}, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(next_pending_report(c.table.data(), static_cast<int32_t>(c.table.size())), c.expected) << c.why;
+  }
 }
 
 }  // namespace
