@@ -13,6 +13,7 @@ using GetProcAddressFn = FARPROC(WINAPI*)(HMODULE, LPCSTR);
 CreateSolidBrushFn real_create_solid_brush;
 GetProcAddressFn real_get_proc_address;
 std::atomic<int> created{0};
+bool dwm_missing = false;
 
 std::vector<std::string>& names() {
   static std::vector<std::string> list;
@@ -36,7 +37,8 @@ FARPROC WINAPI recording_get_proc_address(HMODULE module, LPCSTR name) {
   if (reinterpret_cast<ULONG_PTR>(name) > 0xFFFF) {
     names().push_back(name);
     if (std::strcmp(name, "DwmSetWindowAttribute") == 0) {
-      return reinterpret_cast<FARPROC>(&recording_set_window_attribute);
+      if (dwm_missing) return nullptr;
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&recording_set_window_attribute));
     }
   }
   return real_get_proc_address(module, name);
@@ -81,6 +83,8 @@ bool install() {
   }();
   return routed;
 }
+
+void set_dwm_missing(bool missing) { dwm_missing = missing; }
 
 int brushes_created() { return created.load(); }
 

@@ -23,6 +23,8 @@ bool install();
 int brushes_created();
 // Names the DLL resolved through GetProcAddress, in order.
 const std::vector<std::string>& resolved_names();
+// While set, DwmSetWindowAttribute resolves to null, as where the compositor lacks it.
+void set_dwm_missing(bool missing);
 // Calls of the stand-in DwmSetWindowAttribute, in order.
 std::vector<CloakCall>& cloak_calls();
 
