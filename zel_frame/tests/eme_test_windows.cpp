@@ -7,12 +7,21 @@ constexpr wchar_t host_class[] = L"ZelEmeTestHost";
 constexpr wchar_t browser_class[] = L"ZelEmeTestBrowser";
 
 LRESULT CALLBACK host_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  host_seen().push_back({hwnd, message, wparam, lparam});
+  host_seen().push_back({hwnd, message, wparam, lparam, 0, 0});
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
+BrowserReaction reaction = nullptr;
+
 LRESULT CALLBACK browser_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  seen().push_back({hwnd, message, wparam, lparam});
+  if (reaction != nullptr) reaction(hwnd, message);
+  UINT pos_flags = 0;
+  int pos_height = 0;
+  if ((message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED) && lparam != 0) {
+    pos_flags = reinterpret_cast<const WINDOWPOS*>(lparam)->flags;
+    pos_height = reinterpret_cast<const WINDOWPOS*>(lparam)->cy;
+  }
+  seen().push_back({hwnd, message, wparam, lparam, pos_flags, pos_height});
   if (message == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -83,6 +92,27 @@ HWND create_browser(HWND parent, int x, int y, int width, int height, bool visib
                               GetModuleHandleW(nullptr), nullptr);
   pump_messages();
   return hwnd;
+}
+
+void set_browser_reaction(BrowserReaction r) { reaction = r; }
+
+HWND create_top_level_browser(int x, int y, int width, int height) {
+  ensure_classes();
+  HWND hwnd = CreateWindowExW(0, browser_class, L"", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  pump_messages();
+  return hwnd;
+}
+
+int pump_at_most(int limit) {
+  MSG msg;
+  int n = 0;
+  while (n < limit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    ++n;
+  }
+  return n;
 }
 
 void pump_messages() {
