@@ -56,7 +56,8 @@ bool run_batch(SyncPlatform& platform, const SyncSnapshot& snapshot, uint32_t fl
 
 // After a committed move. The commit sent position messages whose handlers (resize reports)
 // may have removed or added children or uninstalled the host, so the record is looked up again
-// and each child found again by its window. A child whose target changed meanwhile keeps dirty.
+// and each child found again by its window. A child whose target changed meanwhile is dirty
+// again, even when a nested sync already took it there: this batch may have moved it back.
 void record_applied(SyncPlatform& platform, WindowHandle host, const SyncSnapshot& snapshot) {
   TableLock lock(platform);
   HostTable table{};
@@ -66,7 +67,7 @@ void record_applied(SyncPlatform& platform, WindowHandle host, const SyncSnapsho
     if (index < 0) continue;
     EmeChild& child = table.children[index];
     set_applied(child, snapshot.item[i].target);
-    if (target_of(child) == snapshot.item[i].target) child.dirty = 0;
+    child.dirty = target_of(child) == snapshot.item[i].target ? 0 : 1;
   }
 }
 

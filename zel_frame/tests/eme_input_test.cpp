@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "eme_data.h"
-#include "eme_test_windows.h"
+#include "eme_browser_windows.h"
 
 using namespace eme_test;
 

@@ -1,145 +1,71 @@
 #include "eme_test_windows.h"
 
-namespace eme_test {
+#include <map>
+#include <utility>
+
+namespace zel_test {
 
 namespace {
-constexpr wchar_t host_class[] = L"ZelEmeTestHost";
-constexpr wchar_t browser_class[] = L"ZelEmeTestBrowser";
+constexpr wchar_t child_class_name[] = L"ZelEmeTestChild";
 
-LRESULT CALLBACK host_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  host_seen().push_back({hwnd, message, wparam, lparam, 0, 0});
-  return DefWindowProcW(hwnd, message, wparam, lparam);
+std::map<std::pair<HWND, UINT>, int>& child_log() {
+  static std::map<std::pair<HWND, UINT>, int> counts;
+  return counts;
 }
 
-BrowserReaction reaction = nullptr;
-
-LRESULT CALLBACK browser_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (reaction != nullptr) reaction(hwnd, message);
-  UINT pos_flags = 0;
-  int pos_height = 0;
-  if ((message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED) && lparam != 0) {
-    pos_flags = reinterpret_cast<const WINDOWPOS*>(lparam)->flags;
-    pos_height = reinterpret_cast<const WINDOWPOS*>(lparam)->cy;
-  }
-  seen().push_back({hwnd, message, wparam, lparam, pos_flags, pos_height});
-  if (message == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    HBRUSH brush = CreateSolidBrush(browser_paint);
-    FillRect(dc, &ps.rcPaint, brush);
-    DeleteObject(brush);
-    EndPaint(hwnd, &ps);
-    return 0;
-  }
-  return DefWindowProcW(hwnd, message, wparam, lparam);
-}
-
-void ensure_classes() {
+void ensure_child_class() {
   static bool registered = false;
   if (registered) return;
   WNDCLASSW wc{};
-  wc.lpfnWndProc = host_proc;
+  wc.lpfnWndProc = child_class_proc;
   wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-  wc.hbrBackground = CreateSolidBrush(host_background);
-  wc.lpszClassName = host_class;
-  RegisterClassW(&wc);
-  wc.lpfnWndProc = browser_proc;
-  wc.hbrBackground = CreateSolidBrush(browser_background);
-  wc.lpszClassName = browser_class;
+  wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 255));
+  wc.lpszClassName = child_class_name;
   RegisterClassW(&wc);
   registered = true;
 }
 }  // namespace
 
-std::vector<Seen>& seen() {
-  static std::vector<Seen> list;
-  return list;
+LRESULT CALLBACK child_class_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  child_log()[{hwnd, message}] += 1;
+  return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-std::vector<Seen>& host_seen() {
-  static std::vector<Seen> list;
-  return list;
+int child_saw(HWND window, UINT message) {
+  auto found = child_log().find({window, message});
+  return found == child_log().end() ? 0 : found->second;
 }
 
-namespace {
-int count_in(const std::vector<Seen>& list, HWND hwnd, UINT message) {
-  int n = 0;
-  for (const Seen& s : list) {
-    if (s.hwnd == hwnd && s.message == message) ++n;
-  }
-  return n;
-}
-}  // namespace
+void clear_child_log() { child_log().clear(); }
 
-int seen_count(HWND hwnd, UINT message) { return count_in(seen(), hwnd, message); }
-int host_seen_count(HWND hwnd, UINT message) { return count_in(host_seen(), hwnd, message); }
-
-HWND create_host(int x, int y, int width, int height) {
-  ensure_classes();
-  HWND hwnd = CreateWindowExW(0, host_class, L"eme host", WS_POPUP | WS_CLIPCHILDREN, x, y, width, height, nullptr,
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
-  ShowWindow(hwnd, SW_SHOWNORMAL);
-  UpdateWindow(hwnd);
-  pump_messages();
-  return hwnd;
+HWND create_child(HWND parent, int x, int y, int width, int height) {
+  ensure_child_class();
+  return CreateWindowExW(0, child_class_name, L"browser", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, x, y, width, height,
+                         parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-HWND create_browser(HWND parent, int x, int y, int width, int height, bool visible) {
-  ensure_classes();
-  const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0);
-  HWND hwnd = CreateWindowExW(0, browser_class, L"", style, x, y, width, height, parent, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-  pump_messages();
-  return hwnd;
+ChildTree create_child_tree(HWND parent, int x, int y, int width, int height) {
+  ChildTree tree{};
+  tree.child = create_child(parent, x, y, width, height);
+  tree.inner = create_child(tree.child, 0, 0, width, height);
+  tree.innermost = create_child(tree.inner, 0, 0, width, height);
+  return tree;
 }
 
-void set_browser_reaction(BrowserReaction r) { reaction = r; }
-
-HWND create_top_level_browser(int x, int y, int width, int height) {
-  ensure_classes();
-  HWND hwnd = CreateWindowExW(0, browser_class, L"", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-  pump_messages();
-  return hwnd;
+RECT rect_in_parent(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
 }
 
-int pump_at_most(int limit) {
-  MSG msg;
-  int n = 0;
-  while (n < limit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-    ++n;
-  }
-  return n;
+bool placed_at(HWND window, int x, int y, int width, int height) {
+  const RECT r = rect_in_parent(window);
+  return r.left == x && r.top == y && r.right - r.left == width && r.bottom - r.top == height;
 }
 
-void pump_messages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+WNDPROC subclass(HWND window, WNDPROC procedure) {
+  return reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
 }
 
-void repaint(HWND hwnd) {
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  pump_messages();
-}
-
-COLORREF pixel(HWND hwnd, int x, int y) {
-  HDC dc = GetDC(hwnd);
-  const COLORREF colour = GetPixel(dc, x, y);
-  ReleaseDC(hwnd, dc);
-  return colour;
-}
-
-RECT rect_in_parent(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-}  // namespace eme_test
+}  // namespace zel_test

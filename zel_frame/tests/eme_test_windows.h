@@ -1,55 +1,42 @@
-// Real windows for the browser-window tests under Wine: a top-level host and child windows
-// standing in for the browser's windows, whose own procedure records what reaches it.
+// Real windows for the embedded-window tests: a top-level host (test_window's) and child
+// windows standing in for browser windows, each with a nested descendant, plus helpers that
+// read back where the library put them.
 #pragma once
 
 #include <windows.h>
 
 #include <vector>
 
-namespace eme_test {
+#include "eme_data.h"
+#include "test_window.h"
 
-struct Seen {
-  HWND hwnd;
-  UINT message;
-  WPARAM wparam;
-  LPARAM lparam;
-  UINT pos_flags;  // for WM_WINDOWPOSCHANGING/CHANGED: the flags and height the browser saw
-  int pos_height;
+namespace zel_test {
+
+// A browser stand-in: a visible child of `parent` at (x, y, w, h) in its client coordinates.
+HWND create_child(HWND parent, int x, int y, int width, int height);
+
+// A browser stand-in with a descendant inside it, and one inside that (two levels).
+struct ChildTree {
+  HWND child;
+  HWND inner;
+  HWND innermost;
 };
+ChildTree create_child_tree(HWND parent, int x, int y, int width, int height);
 
-// Messages that reached a stand-in browser window's own procedure, in order.
-std::vector<Seen>& seen();
-int seen_count(HWND hwnd, UINT message);
+// The child windows' own procedure; it records the messages of every child window.
+LRESULT CALLBACK child_class_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// How many times `window` saw `message` in its own procedure since the last clear_child_log().
+int child_saw(HWND window, UINT message);
+void clear_child_log();
 
-// Messages that reached the host's own procedure (posted keys among them).
-std::vector<Seen>& host_seen();
-int host_seen_count(HWND hwnd, UINT message);
+// The window's rectangle in its parent's client coordinates.
+RECT rect_in_parent(HWND window);
+bool placed_at(HWND window, int x, int y, int width, int height);
 
-// The stand-in browser's own colours: its class background and what its WM_PAINT draws.
-constexpr COLORREF browser_background = RGB(0, 0, 255);
-constexpr COLORREF browser_paint = RGB(0, 255, 0);
-constexpr COLORREF host_background = RGB(255, 255, 255);
+inline zel::EmeData* eme_record(HWND host) { return static_cast<zel::EmeData*>(GetPropW(host, L"ZelEmeData")); }
+inline WNDPROC window_procedure(HWND window) { return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)); }
 
-// Runs inside a stand-in browser's own procedure for every message, before it is recorded;
-// tests use it to re-enter the library from a browser's answer.
-using BrowserReaction = void (*)(HWND hwnd, UINT message);
-void set_browser_reaction(BrowserReaction reaction);
+// Puts `procedure` in front of the window's current procedure; returns the replaced one.
+WNDPROC subclass(HWND window, WNDPROC procedure);
 
-// A visible top-level host window.
-HWND create_host(int x = 50, int y = 50, int width = 800, int height = 600);
-// A child window of `parent`, visible unless `visible` is false.
-HWND create_browser(HWND parent, int x, int y, int width, int height, bool visible = true);
-
-// A stand-in browser window without a parent: its own top-level window.
-HWND create_top_level_browser(int x, int y, int width, int height);
-
-void pump_messages();
-// Dispatches at most `limit` queued messages; returns how many it dispatched.
-int pump_at_most(int limit);
-// Repaints the window and its descendants now.
-void repaint(HWND hwnd);
-// The colour on screen at a point of the window's client area.
-COLORREF pixel(HWND hwnd, int x, int y);
-RECT rect_in_parent(HWND hwnd);
-
-}  // namespace eme_test
+}  // namespace zel_test

@@ -7,7 +7,7 @@
 
 #include "eme_data.h"
 #include "eme_import_seam.h"
-#include "eme_test_windows.h"
+#include "eme_browser_windows.h"
 
 using namespace eme_test;
 
