@@ -1,6 +1,6 @@
 // Cloaking with the desktop compositor, through the run-time resolved DwmSetWindowAttribute:
 // without it (a missing module or function) cloaking does nothing.
-#include "eme_paint.h"
+#include "descendants.h"
 #include "eme_routines.h"
 
 namespace zel {

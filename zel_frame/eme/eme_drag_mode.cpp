@@ -3,7 +3,7 @@
 // end, when each host drains its own children's held-back reports.
 #include <vector>
 
-#include "eme_paint.h"
+#include "descendants.h"
 #include "eme_routines.h"
 #include "table_walk.h"
 

@@ -1,7 +1,8 @@
 // The erase and paint answers of hooked browser windows and the class backgrounds the host
 // sets through the colour exports.
 #include "brush_cache.h"
-#include "eme_paint.h"
+#include "descendants.h"
+#include "fill_brush.h"
 #include "eme_routines.h"
 
 namespace zel {

@@ -2,7 +2,7 @@
 // one per colour, never deleted: class backgrounds keep referring to the brushes they were
 // given, and a host that changes colours often must not run out of GDI objects.
 #include "brush_cache.h"
-#include "eme_paint.h"
+#include "fill_brush.h"
 #include "eme_routines.h"
 
 namespace zel {
