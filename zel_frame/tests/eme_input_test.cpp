@@ -216,6 +216,7 @@ TEST_F(EmeInput, ReportsOutsideDragModeComeAtOnceOnlyForSizeChangesOfChildren) {
 
 void unregister_self(HWND) { zel_eme_set_was_resized_callback(nullptr); }
 void remove_reported(HWND child) { zel_eme_remove_child(EmeInput::current_host, child); }
+void drag_again(HWND) { zel_eme_set_drag_mode(EmeInput::current_host, 1); }
 void uninstall_host(HWND) { zel_eme_uninstall(EmeInput::current_host); }
 HWND added_in_callback = nullptr;
 void add_new_child(HWND) {
@@ -244,6 +245,7 @@ TEST_F(EmeInput, TheDrainSurvivesCallbacksThatChangeTheTable) {
       {"removing each reported child still reaches every one", remove_reported, {1, 1, 1}, true},
       {"a child added meanwhile has nothing held back", add_new_child, {1, 1, 1}, true},
       {"uninstalling the host ends the drain", uninstall_host, {1, 0, 0}, false},
+      {"drag mode on again holds the rest back", drag_again, {1, 0, 0}, true},
   };
   for (const auto& c : cases) {
     TearDown();
