@@ -23,6 +23,7 @@ LRESULT on_nc_destroy(HWND window, WNDPROC saved, WPARAM wparam, LPARAM lparam) 
   RemovePropW(window, managed_property);
   RemovePropW(window, managed_hidden_property);
   RemovePropW(window, host_ptr_property);
+  forget_window(window);
   release_paint_state(static_cast<EmePaintState*>(RemovePropW(window, paint_state_property)));
   return pass_on(saved, window, WM_NCDESTROY, wparam, lparam);
 }
@@ -36,8 +37,11 @@ void on_position_changing(HWND window, EmePaintState* state, WINDOWPOS& pos) {
 }  // namespace
 
 LRESULT CALLBACK child_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  const auto saved = reinterpret_cast<WNDPROC>(GetPropW(window, child_proc_property));
-  EmePaintState* state = find_paint_state(window);
+  // "ZelEmeChildProc" and "ZelEmePaintState", read from the library's copy: one lookup for
+  // every message instead of two property reads.
+  const CachedWindow hooked = cached_window(window);
+  const WNDPROC saved = hooked.saved_proc;
+  EmePaintState* state = hooked.paint_state;
 
   if (message == WM_NCDESTROY) return on_nc_destroy(window, saved, wparam, lparam);
   if (message == EME_SYNC_MESSAGE) {

@@ -9,6 +9,7 @@
 
 #include "batch_count.h"
 #include "eme_child.h"
+#include "window_cache.h"
 #include "zel_frame.h"
 
 static_assert(sizeof(HWND) == sizeof(zel::WindowHandle), "window handles are the platform's HWND");
@@ -69,15 +70,33 @@ struct EmeLibraryState {
 
 extern EmeLibraryState eme_state;
 
+// Reads go to the library's copy of its properties (window_cache.h); writes go to both.
+
 // The host's record, or null. Dereference it only under the library's lock.
-inline EmeData* find_eme_data(HWND host) {
-  return host == nullptr ? nullptr : static_cast<EmeData*>(GetPropW(host, eme_data_property));
+inline EmeData* find_eme_data(HWND host) { return host == nullptr ? nullptr : cached_window(host).host_data; }
+
+inline EmePaintState* find_paint_state(HWND window) { return cached_window(window).paint_state; }
+
+inline bool is_managed(HWND window) { return cached_window(window).managed != 0; }
+
+inline bool is_managed_hidden(HWND window) { return cached_window(window).managed_hidden != 0; }
+
+inline void set_managed(HWND window, bool managed) {
+  if (managed) {
+    SetPropW(window, managed_property, reinterpret_cast<HANDLE>(1));
+  } else {
+    RemovePropW(window, managed_property);
+  }
+  cache_managed(window, managed);
 }
 
-inline EmePaintState* find_paint_state(HWND window) {
-  return static_cast<EmePaintState*>(GetPropW(window, paint_state_property));
+inline void set_managed_hidden(HWND window, bool hidden) {
+  if (hidden) {
+    SetPropW(window, managed_hidden_property, reinterpret_cast<HANDLE>(1));
+  } else {
+    RemovePropW(window, managed_hidden_property);
+  }
+  cache_managed_hidden(window, hidden);
 }
-
-inline bool is_managed(HWND window) { return GetPropW(window, managed_property) != nullptr; }
 
 }  // namespace zel

@@ -21,7 +21,7 @@ SyncStrategy strategy_for(HWND host) {
   return SyncStrategy::two_phase;
 }
 
-bool is_hooked(HWND window) { return GetPropW(window, child_proc_property) != nullptr; }
+bool is_hooked(HWND window) { return cached_window(window).saved_proc != nullptr; }
 
 // The first registered child that can receive the posted sync: a destroyed or unhooked first
 // child would otherwise swallow every requested sync of the host.

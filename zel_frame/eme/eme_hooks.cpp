@@ -26,8 +26,12 @@ void release_paint_state(EmePaintState* state) {
 }
 
 void hook_window(HWND window, EmePaintState* state) {
-  if (state != nullptr && find_paint_state(window) == nullptr) {
-    if (SetPropW(window, paint_state_property, state)) InterlockedIncrement(&state->refs);
+  // The property, not the copy: someone else may have given the window a paint state.
+  if (state != nullptr && GetPropW(window, paint_state_property) == nullptr) {
+    if (SetPropW(window, paint_state_property, state)) {
+      InterlockedIncrement(&state->refs);
+      cache_paint_state(window, state);
+    }
   }
   if (GetPropW(window, child_proc_property) != nullptr) return;
 
@@ -44,13 +48,16 @@ void hook_window(HWND window, EmePaintState* state) {
     RemovePropW(window, early_paint_tick_property);
   }
   SetPropW(window, child_proc_property, reinterpret_cast<HANDLE>(saved));
+  cache_saved_proc(window, saved);
 }
 
 void unhook_window(HWND window) {
   if (HANDLE saved = GetPropW(window, child_proc_property); saved != nullptr) {
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(saved));
     RemovePropW(window, child_proc_property);
+    cache_saved_proc(window, nullptr);
   }
+  cache_paint_state(window, nullptr);
   release_paint_state(static_cast<EmePaintState*>(RemovePropW(window, paint_state_property)));
 }
 

@@ -62,6 +62,11 @@ LRESULT CALLBACK host_wnd_proc(HWND host, UINT message, WPARAM wparam, LPARAM lp
     case WM_ERASEBKGND:
       if (in_removal_erase_window(host)) return fill_host(host, wparam);
       break;
+    case WM_NCDESTROY:
+      // The property goes with the window, and so does the library's copy of it, so that a
+      // new window with a reused handle is never taken for this host.
+      cache_host_data(host, nullptr);
+      break;
     default:
       break;
   }

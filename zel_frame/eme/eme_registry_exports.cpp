@@ -55,7 +55,7 @@ int32_t register_entry(HWND host, HWND child, const Bounds& bounds) {
 
 // The child and the windows inside it share one paint state.
 void hook_child_tree(HWND child) {
-  EmePaintState* state = find_paint_state(child);
+  auto* state = static_cast<EmePaintState*>(GetPropW(child, paint_state_property));
   if (state == nullptr) state = static_cast<EmePaintState*>(std::calloc(1, sizeof(EmePaintState)));
   if (state == nullptr) return;
   hook_window(child, state);
@@ -107,6 +107,7 @@ int32_t zel_eme_install(void* window, int32_t capacity) {
     EmeLock lock;
     // Attached before the subclass, so host_wnd_proc finds it from its first message.
     SetPropW(host, eme_data_property, data);
+    cache_host_data(host, data);
   }
   add_clip_children(host);
   SetClassLongPtrW(host, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(get_fill_brush()));
@@ -125,6 +126,7 @@ int32_t zel_eme_uninstall(void* window) {
     data = find_eme_data(host);
     if (data == nullptr) return ZEL_EME_ERR_NOT_INSTALLED;
     RemovePropW(host, eme_data_property);
+    cache_host_data(host, nullptr);
   }
   if (data->prev_proc != nullptr) SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(data->prev_proc));
   for (int32_t i = 0; i < data->count; ++i) {
@@ -147,7 +149,7 @@ int32_t zel_eme_add_child(void* window, void* child_window, int32_t x, int32_t y
     SetWindowPos(child, nullptr, x, y, width, height, place_and_show_flags);
   }
   if (child != nullptr) hook_child_tree(child);
-  SetPropW(child, managed_property, reinterpret_cast<HANDLE>(1));
+  set_managed(child, true);
   return ZEL_EME_OK;
 }
 
@@ -167,8 +169,8 @@ int32_t zel_eme_remove_child(void* window, void* child_window) {
   }
   fill_vacated_area(host, child);
   ShowWindow(child, SW_HIDE);
-  RemovePropW(child, managed_property);
-  RemovePropW(child, managed_hidden_property);
+  set_managed(child, false);
+  set_managed_hidden(child, false);
   if (child != nullptr) unhook_child_tree(child);
   return ZEL_EME_OK;
 }
