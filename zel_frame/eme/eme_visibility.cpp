@@ -16,12 +16,12 @@ void set_dark(HWND window, int32_t dark) {
 
 // The property first, then the paint state: the show that follows must pass the filter.
 void mark_shown(HWND window) {
-  RemovePropW(window, managed_hidden_property);
+  set_managed_hidden(window, false);
   set_dark(window, 0);
 }
 
 void mark_hidden(HWND window) {
-  SetPropW(window, managed_hidden_property, reinterpret_cast<HANDLE>(1));
+  set_managed_hidden(window, true);
   set_dark(window, 1);
 }
 
@@ -69,8 +69,7 @@ void note_hiding(EmePaintState* state, const WINDOWPOS& pos) {
 
 void filter_hidden_show(HWND window, WINDOWPOS& pos) {
   if ((pos.flags & SWP_SHOWWINDOW) == 0) return;
-  const bool hidden = GetPropW(window, managed_hidden_property) != nullptr;
-  pos.flags = filter_outside_show(pos.flags, library_positioning(), hidden);
+  pos.flags = filter_outside_show(pos.flags, library_positioning(), is_managed_hidden(window));
 }
 
 }  // namespace zel

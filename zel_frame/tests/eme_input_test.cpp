@@ -13,6 +13,9 @@ using namespace eme_test;
 
 namespace {
 
+// The host's record as other code in the process sees it: through its window property.
+zel::EmeData* eme_record_of(HWND host) { return static_cast<zel::EmeData*>(GetPropW(host, L"ZelEmeData")); }
+
 std::vector<HWND> reports;
 void (*on_report)(HWND child) = nullptr;
 
@@ -64,7 +67,7 @@ class EmeInput : public ::testing::Test {
     }
   }
   static int32_t pending_flag(HWND host, HWND child) {
-    const zel::EmeData* data = zel::find_eme_data(host);
+    const zel::EmeData* data = eme_record_of(host);
     for (int32_t i = 0; data != nullptr && i < data->count; ++i) {
       if (data->children[i].hwnd == child) return data->children[i].resize_pending;
     }
@@ -178,7 +181,7 @@ TEST_F(EmeInput, DragModeTellsEveryWindowAndHoldsBackOneReportPerChild) {
   zel_eme_set_drag_mode(host_, 1);
   EXPECT_EQ(host_seen_count(host_, WM_ENTERSIZEMOVE), 1);
   for (HWND w : {a_, inner_a_, b_, c_}) EXPECT_EQ(seen_count(w, WM_ENTERSIZEMOVE), 1);
-  EXPECT_EQ(zel::find_eme_data(host_)->in_size_move, 0) << "drag mode is not the host's own size/move loop";
+  EXPECT_EQ(eme_record_of(host_)->in_size_move, 0) << "drag mode is not the host's own size/move loop";
 
   resize_three_times(a_);
   resize_three_times(b_);
@@ -260,7 +263,7 @@ TEST_F(EmeInput, TheDrainSurvivesCallbacksThatChangeTheTable) {
     EXPECT_EQ(reports_of(a_), c.expected_reports[0]) << c.why;
     EXPECT_EQ(reports_of(b_), c.expected_reports[1]) << c.why;
     EXPECT_EQ(reports_of(c_), c.expected_reports[2]) << c.why;
-    EXPECT_EQ(zel::find_eme_data(host_) != nullptr, c.host_survives) << c.why;
+    EXPECT_EQ(eme_record_of(host_) != nullptr, c.host_survives) << c.why;
     if (added_in_callback != nullptr) {
       EXPECT_EQ(reports_of(added_in_callback), 0) << c.why;
       EXPECT_EQ(pending_flag(host_, added_in_callback), 0) << c.why;
@@ -314,7 +317,7 @@ TEST_F(EmeInput, TellingStopsWhenAChildUninstallsTheHost) {
   EXPECT_EQ(seen_count(a_, WM_ENTERSIZEMOVE), 1);
   EXPECT_EQ(seen_count(b_, WM_ENTERSIZEMOVE), 1);
   EXPECT_EQ(seen_count(c_, WM_ENTERSIZEMOVE), 0);
-  EXPECT_EQ(zel::find_eme_data(host_), nullptr);
+  EXPECT_EQ(eme_record_of(host_), nullptr);
   ASSERT_EQ(zel_eme_install(host_, 4), 0);  // for TearDown
 }
 

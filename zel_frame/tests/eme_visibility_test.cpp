@@ -13,6 +13,9 @@ using namespace eme_test;
 
 namespace {
 
+// The host's record as other code in the process sees it: through its window property.
+zel::EmeData* eme_record_of(HWND host) { return static_cast<zel::EmeData*>(GetPropW(host, L"ZelEmeData")); }
+
 constexpr COLORREF dark_colour = RGB(30, 30, 30);
 constexpr COLORREF red = RGB(255, 0, 0);
 
@@ -47,7 +50,7 @@ class EmeVisibility : public ::testing::Test {
     EXPECT_EQ(zel_eme_add_child(host_, child, x, y, width, height), 0);
     return child;
   }
-  zel::EmeData* data() { return zel::find_eme_data(host_); }
+  zel::EmeData* data() { return eme_record_of(host_); }
   zel::EmeChild& entry(HWND child) {
     zel::EmeData* d = data();
     for (int32_t i = 0; i < d->count; ++i) {
