@@ -130,8 +130,8 @@ double hit_test_ns(HWND window, int count) {
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
   const int blocks = quick ? 1 : 4;
-  const int rounds = quick ? 3 : 100;
-  const int hit_tests = quick ? 1000 : 200000;
+  const int rounds = quick ? 3 : 40;
+  const int hit_tests = quick ? 1000 : 100000;
 
   register_class(L"ZelEmeBenchHost");
   register_class(L"ZelEmeBenchChild");

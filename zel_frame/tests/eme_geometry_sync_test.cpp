@@ -279,20 +279,29 @@ TEST_F(Geometry, CommitCallbackUninstallsTheHost) {
 }
 
 TEST_F(Geometry, NestedSyncInsideACommitDoesNotBlockTheOuterBatch) {
-  const std::vector<HWND> children = add_children(3);
+  // A second host whose sync runs inside the first host's commit and ends before it.
+  const HWND other = create_test_window(WS_OVERLAPPEDWINDOW, 200, 200, 400, 300);
+  ASSERT_EQ(zel_eme_install(other, 4), 0);
+  const HWND other_child = create_child(other, 0, 0, 10, 10);
+  ASSERT_EQ(zel_eme_add_child(other, other_child, 0, 0, 50, 50), 0);
+
+  const std::vector<HWND> children = add_children(2);
   zel_eme_set_bounds(host, children[0], 0, 200, 100, 100);
   zel_eme_set_bounds(host, children[1], 110, 200, 100, 100);
   Reentry::install(children[0], [&] {
-    zel_eme_set_bounds(host, children[2], 220, 300, 50, 50);
-    zel_eme_sync_to(host);
+    zel_eme_set_bounds(other, other_child, 20, 30, 60, 60);
+    EXPECT_EQ(zel_eme_sync_to(other), 1);
   });
-  zel_eme_sync_to(host);
+  EXPECT_EQ(zel_eme_sync_to(host), 2);
+  EXPECT_TRUE(placed_at(other_child, 20, 30, 60, 60));
   // The nested sync ended inside the outer batch; the outer one's later move still happened.
+  EXPECT_TRUE(placed_at(children[0], 0, 200, 100, 100));
   EXPECT_TRUE(placed_at(children[1], 110, 200, 100, 100));
-  EXPECT_TRUE(placed_at(children[2], 220, 300, 50, 50));
   // And the filter is back in force afterwards.
   SetWindowPos(children[1], nullptr, 0, 0, 1, 1, SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_TRUE(placed_at(children[1], 110, 200, 100, 100));
+  zel_eme_uninstall(other);
+  DestroyWindow(other);
 }
 
 // ---- a posted sync racing the host's thread -----------------------------------------------
