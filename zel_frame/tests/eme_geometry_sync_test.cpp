@@ -304,6 +304,67 @@ TEST_F(Geometry, NestedSyncInsideACommitDoesNotBlockTheOuterBatch) {
   DestroyWindow(other);
 }
 
+// The real road: the resize report of a moved child calls back into the library.
+struct Report {
+  static std::function<void(HWND)>& action() {
+    static std::function<void(HWND)> a;
+    return a;
+  }
+  static void callback(void* child) {
+    if (!action()) return;
+    std::function<void(HWND)> once = std::move(action());
+    action() = nullptr;
+    once(static_cast<HWND>(child));
+  }
+};
+
+TEST_F(Geometry, ResizeReportCallingBackIntoTheLibraryDuringSyncs) {
+  struct Case {
+    const char* why;
+    std::function<void(HWND host, HWND* c)> action;
+    int32_t count_after;
+  };
+  const Case cases[] = {
+      {"removes a child", [](HWND h, HWND* c) { zel_eme_remove_child(h, c[1]); }, 2},
+      {"adds forty children",
+       [](HWND h, HWND* /*c*/) {
+         for (int i = 0; i < 40; ++i) zel_eme_add_child(h, create_child(h, 0, 0, 5, 5), 0, 0, 0, 0);
+       },
+       43},
+      {"syncs again", [](HWND h, HWND* /*c*/) { zel_eme_sync(h); }, 3},
+      {"uninstalls the host", [](HWND h, HWND* /*c*/) { zel_eme_uninstall(h); }, 0},
+  };
+  zel_eme_set_was_resized_callback(&Report::callback);
+  for (auto sync : {&zel_eme_sync_to, &zel_eme_sync}) {
+    for (const Case& c : cases) {
+      HWND h = create_test_window();
+      ASSERT_EQ(zel_eme_install(h, 3), 0);
+      HWND children[3];
+      for (int i = 0; i < 3; ++i) {
+        children[i] = create_child(h, 0, 0, 10, 10);
+        zel_eme_add_child(h, children[i], 0, 0, 10, 10);
+        zel_eme_set_bounds(h, children[i], i * 100, 7, 80, 80);
+      }
+      Report::action() = [&](HWND) { c.action(h, children); };
+      sync(h);
+      EXPECT_EQ(zel_eme_get_child_count(h), c.count_after) << c.why;
+      if (zel::EmeData* data = eme_record(h); data != nullptr) {
+        for (int i = 0; i < 3; ++i) {
+          if (i == 1 && c.count_after == 2) continue;
+          EXPECT_TRUE(placed_at(children[i], i * 100, 7, 80, 80)) << c.why << " child " << i;
+        }
+        for (int32_t i = 0; i < data->count && i < 3; ++i) {
+          EXPECT_EQ(data->children[i].dirty, 0) << c.why << " entry " << i;
+        }
+      }
+      Report::action() = nullptr;
+      zel_eme_uninstall(h);
+      DestroyWindow(h);
+    }
+  }
+  zel_eme_set_was_resized_callback(nullptr);
+}
+
 // ---- a posted sync racing the host's thread -----------------------------------------------
 
 TEST(GeometryRace, PostedSyncsRaceAdditionsRemovalsAndReinstalls) {
