@@ -2,7 +2,8 @@
 //   - syncing 64 registered child windows to new bounds, against a bare Begin/Defer/
 //     EndDeferWindowPos batch of the same windows to the same bounds;
 //   - a WM_NCHITTEST on an embedding host, against one on a plain window of the same class.
-// Usage: eme_bench.exe [--quick]   (--quick: a few rounds, only to show it still runs)
+// Usage: eme_bench.exe [--quick]   (--quick: a few rounds, only to show it still runs);
+// zel_frame/bench/run_bench.sh runs it in full under Wine.
 #include <windows.h>
 
 #include <algorithm>
