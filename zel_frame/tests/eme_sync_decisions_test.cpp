@@ -449,7 +449,10 @@ TEST(SyncRace, SyncsRaceAdditionsAndRemovalsFromAnotherThread) {
   RecordingSyncPlatform p(1);
   p.record = false;
   std::atomic<bool> stop{false};
+  std::atomic<int> syncs{0};
   std::thread host_thread([&] {
+    // Start only once the syncs run, so the two threads really overlap.
+    while (syncs.load() == 0) std::this_thread::yield();
     for (int round = 0; round < 3000; ++round) {
       std::lock_guard<std::mutex> lock(p.mutex());
       const int i = round % 40;
@@ -466,14 +469,12 @@ TEST(SyncRace, SyncsRaceAdditionsAndRemovalsFromAnotherThread) {
     }
     stop = true;
   });
-  int syncs = 0;
   while (!stop.load()) {
     zel::apply_pending(p, host);
     zel::two_phase_sync(p, host);
     ++syncs;
   }
   host_thread.join();
-  EXPECT_GT(syncs, 0);
   EXPECT_EQ(p.calls_under_lock, 0);
   EXPECT_EQ(zel::in_batch_count(), 0);
 }
