@@ -27,14 +27,6 @@ CefString Utf8Text(const std::vector<uint8_t>& bytes) {
   return Utf8Text(bytes.data(), bytes.size());
 }
 
-// Whether `token` is still the head of `queues`' entry for `channel`.
-bool IsHead(const std::map<std::string, ChannelQueue>& queues, const std::string& channel,
-            uint64_t token) {
-  auto found = queues.find(channel);
-  return found != queues.end() && !found->second.messages.empty() &&
-         found->second.messages.front()->token == token;
-}
-
 // An answer whose send fails is lost; the request counts as finished anyway.
 void SendAnswer(const CefRefPtr<BridgeHandler>& handler, uint8_t kind, uint32_t request_id,
                 const std::string& channel, const std::string& text) {
@@ -110,7 +102,7 @@ void ChildApp::DrainChannel(const std::string& channel) {
     // Looked up again: only if our message is still the head is this drain still in
     // charge of the channel. Otherwise a reset or a nested drain (a promise that settled
     // during the wiring) has taken over, and the queue is theirs.
-    if (!IsHead(inbound_queues_, channel, message->token)) return;
+    if (!IsQueueHead(inbound_queues_, channel, message->token)) return;
     inbound_queues_.find(channel)->second.messages.pop_front();
   }
 }
@@ -212,7 +204,7 @@ void ChildApp::AnswerSettledRequest(const std::string& channel, uint64_t token,
                                     bool* answered) {
   // A settle the page calls twice, after a failed wiring, or after a reset (perhaps with a
   // new installation and new messages on the channel) does nothing.
-  if (*answered || !IsHead(inbound_queues_, channel, token)) return;
+  if (*answered || !IsQueueHead(inbound_queues_, channel, token)) return;
   *answered = true;
   SendAnswer(bridge_handler_, answer.kind, request_id, channel, answer.text);
   // Sending runs no page code, so the head is still the answered request.

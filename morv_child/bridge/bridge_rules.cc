@@ -19,6 +19,13 @@ SettleAnswer SettleAnswerFor(bool is_catch, const SettleArgument& argument) {
   return {kError, text};
 }
 
+bool IsQueueHead(const std::map<std::string, ChannelQueue>& queues, const std::string& channel,
+                 uint64_t token) {
+  auto found = queues.find(channel);
+  return found != queues.end() && !found->second.messages.empty() &&
+         found->second.messages.front()->token == token;
+}
+
 bool InstallsOnContextCreated(const ContextFacts& facts) {
   if (!facts.is_main) return false;
   // An empty URL is seen while a page reloads: hosts rely on the bridge being there.

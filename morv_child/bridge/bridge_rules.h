@@ -4,8 +4,11 @@
 #define MORV_CHILD_BRIDGE_BRIDGE_RULES_H_
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+
+#include "morv_child/bridge/bridge_message.h"
 
 inline constexpr char kChannelLengthError[] =
     "ZelBridge: channel must be 1-255 ASCII printable chars";
@@ -20,6 +23,10 @@ const char* ChannelError(std::string_view channel_utf8);
 // so a new installation never reuses an id whose answer the host may still owe.
 class RequestIdCounter {
  public:
+  RequestIdCounter() = default;
+  // Starts elsewhere than 1 (tests of the wrap).
+  explicit RequestIdCounter(uint32_t first) : next_(first) {}
+
   uint32_t Take() {
     const uint32_t id = next_;
     next_ += 2;  // unsigned: wraps from 0xFFFFFFFF to 1
@@ -44,6 +51,12 @@ struct SettleAnswer {
   std::string text;
 };
 SettleAnswer SettleAnswerFor(bool is_catch, const SettleArgument& argument);
+
+// Whether the message named `token` is the head of `channel`'s queue. A settle answers
+// only then: tokens are never reused, so after a reset (queues emptied) or a new
+// installation with new messages on the channel, an old settle finds no head of its own.
+bool IsQueueHead(const std::map<std::string, ChannelQueue>& queues, const std::string& channel,
+                 uint64_t token);
 
 // Facts about a new V8 context, and whether it gets the bridge.
 struct ContextFacts {
