@@ -200,16 +200,18 @@ test('the size limit: 2^28 bytes in total are sent, one more is refused before m
     renderer.eval(context, `globalThis.big = new ArrayBuffer(${limit - 13}); 0`);
     assert.equal(thrown(renderer, context, 'zelBridge.sendBinary("c", big)'), null);
     assert.deepEqual(renderer.sentSizes(), [{ name: 'ZEL', size: limit }]);
-    renderer.eval(context, `globalThis.big = new ArrayBuffer(${limit - 12}); 0`);
-    // An armed shared-memory fault stays armed: the limit is tested first.
+    // A two-byte channel makes the same buffer one byte too large. An armed shared-memory
+    // fault stays armed: the limit is tested first.
     renderer.failNext('shm');
-    assert.equal(thrown(renderer, context, 'zelBridge.sendBinary("c", big)'), 'Uncaught Error: ZelBridge: message too large');
+    assert.equal(thrown(renderer, context, 'zelBridge.sendBinary("cc", big)'), 'Uncaught Error: ZelBridge: message too large');
+    renderer.eval(context, 'globalThis.big = null; 0');
     assert.equal(thrown(renderer, context, 'zelBridge.sendText("c", "x")'), 'Uncaught Error: ZelBridge: failed to create SHM builder');
     // A request too large leaves no pending entry and uses its id.
-    renderer.eval(context, `globalThis.huge = "a".repeat(${limit}); 0`);
+    // Three UTF-8 bytes per character: one byte past the limit with the least memory.
+    renderer.eval(context, `globalThis.huge = "\\u4e00".repeat(${Math.ceil((limit - 12) / 3)}); 0`);
     assert.equal(thrown(renderer, context, 'zelBridge.request("c", huge).then(() => note("settled"))'),
       'Uncaught Error: ZelBridge: message too large');
-    renderer.eval(context, 'globalThis.big = globalThis.huge = null; zelBridge.request("c", "small"); 0');
+    renderer.eval(context, 'globalThis.huge = null; zelBridge.request("c", "small"); 0');
     assert.deepEqual(sentZel(renderer).map((m) => m.id), [3]);
     hostSends(renderer, frame, kReply, 1, 'c', 'x');
     assert.deepEqual(pageLog(renderer, context), []);
