@@ -9,6 +9,7 @@ packages=(
   libgnustep-gui-dev gnustep-back-common
   openjdk-17-jdk-headless junit5
   nodejs libnode-dev
+  libbenchmark-dev
 )
 
 missing=()
