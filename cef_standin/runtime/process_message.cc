@@ -100,6 +100,19 @@ CefRefPtr<CefProcessMessage> MakeReceivedSharedMemoryMessage(
   return message;
 }
 
+CefRefPtr<CefSharedMemoryRegion> MakeRegion(const std::vector<unsigned char>& bytes) {
+  auto block = std::make_shared<Block>(bytes.size());
+  if (block->data) std::memcpy(block->data, bytes.data(), bytes.size());
+  return new SharedMemoryRegionImpl(block);
+}
+
+CefRefPtr<CefProcessMessage> MakeReceivedRegionMessage(const std::string& name,
+                                                       CefRefPtr<CefSharedMemoryRegion> region) {
+  CefRefPtr<ProcessMessageImpl> message = new ProcessMessageImpl(CefString(name), region);
+  message->MarkReadOnly();
+  return message;
+}
+
 CefRefPtr<CefProcessMessage> MakeReceivedListMessage(const std::string& name,
                                                      CefRefPtr<CefListValue> arguments) {
   CefRefPtr<ProcessMessageImpl> message = new ProcessMessageImpl(CefString(name), arguments);
