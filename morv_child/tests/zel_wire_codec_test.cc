@@ -108,8 +108,7 @@ struct ArrivalCase {
 
 std::vector<ArrivalCase> ArrivalCases() {
   const Bytes text_hi = Concat(Header(1, kText, 0, 4, 2), "chatHI");
-  Bytes one_short = text_hi;
-  one_short.pop_back();
+  const Bytes one_short(text_hi.begin(), text_hi.end() - 1);
   Bytes one_long = text_hi;
   one_long.push_back(0);
   return {
