@@ -454,6 +454,7 @@ bool g_cleanup_registered = false;
 
 NODE_MODULE_INIT(/* exports, module, context */) {
   using namespace cef_standin;
+  static_cast<void>(module);  // clang warns about the macro's unused parameter
   v8::Isolate* isolate = context->GetIsolate();
   Local<v8::FunctionTemplate> templ = v8::FunctionTemplate::New(isolate, New);
   templ->SetClassName(JsString(isolate, "Renderer"));
