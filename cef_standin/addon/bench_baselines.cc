@@ -106,6 +106,7 @@ void Add(Local<v8::Context> context, Local<v8::Object> exports, const char* name
 }  // namespace
 
 NODE_MODULE_INIT(/* exports, module, context */) {
+  static_cast<void>(module);  // clang warns about the macro's unused parameter
   Add(context, exports, "copyTouched", CopyTouched);
   Add(context, exports, "utf8Length", Utf8Length);
   Add(context, exports, "stringFromUtf8", StringFromUtf8);
