@@ -162,6 +162,17 @@ class NSPasteboardAPITest {
     assertEquals(List.of(path, "/tmp/next"), Probe.filenames());
   }
 
+  @Test
+  void aRelativePathIsResolvedAgainstTheCurrentDirectory() {
+    String cwd = System.getProperty("user.dir");
+    NSPasteboardAPI.writeClipboardFileURL("relative dir/a.txt");
+    assertEquals(Paths.get(cwd, "relative dir", "a.txt").toString(),
+        URI.create(NSPasteboardAPI.getClipboardContent(FILE_URL)).getPath());
+
+    NSPasteboardAPI.writeClipboardFilesURL(new String[] {"b.txt", "/tmp/c.txt"});
+    assertEquals(List.of(Paths.get(cwd, "b.txt").toString(), "/tmp/c.txt"), Probe.filenames());
+  }
+
   static Stream<Arguments> inputsThatWriteNothing() {
     return Stream.of(
         Arguments.of("null text", (Executable) () -> NSPasteboardAPI.writeClipboardString(null)),
