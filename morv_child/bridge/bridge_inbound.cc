@@ -35,6 +35,14 @@ void SendAnswer(const CefRefPtr<BridgeHandler>& handler, uint8_t kind, uint32_t 
   handler->SendBridgeMessage(kind, request_id, channel, text.data(), text.size(), discarded);
 }
 
+// The same for a page's text, encoded straight into the message.
+void SendAnswer(const CefRefPtr<BridgeHandler>& handler, uint8_t kind, uint32_t request_id,
+                const std::string& channel, const CefString& text) {
+  if (!handler) return;
+  CefString discarded;
+  handler->SendBridgeText(kind, request_id, channel, text, discarded);
+}
+
 }  // namespace
 
 void ChildApp::HandleZelMessage(CefRefPtr<CefProcessMessage> message) {
@@ -159,8 +167,11 @@ bool ChildApp::DeliverHostRequest(const BridgeMessage& message) {
       context, nullptr, {CefV8Value::CreateString(Utf8Text(message.payload))});
   if (!result) {
     CefRefPtr<CefV8Exception> thrown = function->GetException();
-    SendAnswer(handler, kError, id, channel,
-               thrown ? thrown->GetMessage().ToString() : std::string("HANDLER_ERROR"));
+    if (thrown) {
+      SendAnswer(handler, kError, id, channel, thrown->GetMessage());
+    } else {
+      SendAnswer(handler, kError, id, channel, std::string("HANDLER_ERROR"));
+    }
     context->Exit();
     return false;
   }
@@ -188,13 +199,13 @@ bool ChildApp::DeliverHostRequest(const BridgeMessage& message) {
     if (!wired && !*answered) {
       // No settle may answer after this one.
       *answered = true;
-      SendAnswer(handler, kError, id, channel, "PROMISE_WIRE_FAILED");
+      SendAnswer(handler, kError, id, channel, std::string("PROMISE_WIRE_FAILED"));
     }
     context->Exit();
     return wired;
   }
   SendAnswer(handler, kReply, id, channel,
-             result->IsString() ? result->GetStringValue().ToString() : std::string());
+             result->IsString() ? result->GetStringValue() : CefString());
   context->Exit();
   return false;
 }
