@@ -54,14 +54,21 @@ char32_t DecodeUtf8(const uint8_t* s, size_t length, size_t* pos, bool* valid) {
   return cp;
 }
 
-void AppendUtf16(char32_t cp, std::u16string* out) {
+// `put` takes one UTF-16 unit.
+template <typename Put>
+void PutUtf16(char32_t cp, Put& put) {
   if (cp < 0x10000) {
-    out->push_back(static_cast<char16_t>(cp));
+    put(static_cast<char16_t>(cp));
   } else {
     cp -= 0x10000;
-    out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    put(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
   }
+}
+
+void AppendUtf16(char32_t cp, std::u16string* out) {
+  auto put = [out](char16_t unit) { out->push_back(unit); };
+  PutUtf16(cp, put);
 }
 
 void AppendUtf8(char32_t cp, std::string* out) {
@@ -115,6 +122,19 @@ bool Utf8ToUtf16(const char* src, size_t length, std::u16string* out) {
     all_valid = all_valid && valid;
   }
   return all_valid;
+}
+
+size_t Utf8ToUtf16(const char* src, size_t length, char16_t* out, bool* all_valid) {
+  const auto* s = reinterpret_cast<const uint8_t*>(src);
+  char16_t* const start = out;
+  auto put = [&out](char16_t unit) { *out++ = unit; };
+  *all_valid = true;
+  for (size_t pos = 0; pos < length;) {
+    bool valid;
+    PutUtf16(DecodeUtf8(s, length, &pos, &valid), put);
+    *all_valid = *all_valid && valid;
+  }
+  return static_cast<size_t>(out - start);
 }
 
 bool Utf16ToUtf8(const char16_t* src, size_t length, std::string* out) {

@@ -12,6 +12,9 @@ namespace cef_standin {
 // U+FFFD; overlong forms, encoded surrogates and values above U+10FFFF are ill-formed.
 // Returns false when a replacement was made.
 bool Utf8ToUtf16(const char* src, size_t length, std::u16string* out);
+// The same into `out`, which has room for `length` units: no byte gives more than one
+// (a 4-byte character gives two). Returns how many units were written.
+size_t Utf8ToUtf16(const char* src, size_t length, char16_t* out, bool* all_valid);
 // An unpaired surrogate gives U+FFFD. Returns false when a replacement was made.
 bool Utf16ToUtf8(const char16_t* src, size_t length, std::string* out);
 // A surrogate or a value above U+10FFFF gives U+FFFD. Returns false when one was replaced.

@@ -79,8 +79,7 @@ void BridgeHandler::SendText(const CefV8ValueList& arguments, CefString& excepti
                       exception)) {
     return;
   }
-  const std::string text = arguments[1]->GetStringValue().ToString();
-  SendBridgeMessage(kText, 0, channel, text.data(), text.size(), exception);
+  SendBridgeText(kText, 0, channel, arguments[1]->GetStringValue(), exception);
 }
 
 void BridgeHandler::Request(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
@@ -106,8 +105,7 @@ void BridgeHandler::Request(const CefV8ValueList& arguments, CefRefPtr<CefV8Valu
     replaced = std::move(entry);
     entry = PendingRequest{context, promise};
   }
-  const std::string text = arguments[1]->GetStringValue().ToString();
-  if (!SendBridgeMessage(kRequest, id, channel, text.data(), text.size(), exception)) {
+  if (!SendBridgeText(kRequest, id, channel, arguments[1]->GetStringValue(), exception)) {
     PendingRequest removed;
     TakePendingRequest(id, &removed);
   }
@@ -128,6 +126,11 @@ bool BridgeHandler::SendBridgeMessage(uint8_t kind, uint32_t request_id,
                                       size_t payload_length, CefString& exception) {
   return ::SendBridgeMessage(frame_, kind, request_id, channel, payload, payload_length,
                              exception);
+}
+
+bool BridgeHandler::SendBridgeText(uint8_t kind, uint32_t request_id, std::string_view channel,
+                                   const CefString& text, CefString& exception) {
+  return ::SendBridgeText(frame_, kind, request_id, channel, text, exception);
 }
 
 CefRefPtr<CefV8Value> BridgeHandler::FindHandler(HandlerTable table,

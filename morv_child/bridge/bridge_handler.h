@@ -40,6 +40,9 @@ class BridgeHandler : public CefV8Handler {
   // Sends one "ZEL" message through this installation's frame; on failure sets `exception`.
   bool SendBridgeMessage(uint8_t kind, uint32_t request_id, std::string_view channel,
                          const void* payload, size_t payload_length, CefString& exception);
+  // The same with a UTF-16 text, encoded as UTF-8 straight into the message.
+  bool SendBridgeText(uint8_t kind, uint32_t request_id, std::string_view channel,
+                      const CefString& text, CefString& exception);
 
   // The function registered on `channel`, or nullptr. The caller holds its own reference,
   // so the function outlives a replacement or a reset during its call.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "include/internal/cef_string_types.h"
 #include "morv_child/bridge/bridge_handler.h"
 #include "morv_child/bridge/bridge_wire.h"
 #include "morv_child/bridge/promise_settle_handler.h"
@@ -18,13 +19,22 @@
 
 namespace {
 
-CefString Utf8Text(const uint8_t* bytes, size_t length) {
-  if (length == 0) return CefString();
-  return CefString(std::string(reinterpret_cast<const char*>(bytes), length));
+// The host's UTF-8 decoded straight from where it lies (the region or a queued copy) into
+// the string's own UTF-16 memory, with CEF's conversion: exactly `length` bytes are read,
+// and every ill-formed part becomes U+FFFD.
+void DecodeUtf8(const uint8_t* bytes, size_t length, CefString& text) {
+  text.clear();
+  if (length == 0) return;
+  cef_string_utf8_to_utf16(reinterpret_cast<const char*>(bytes), length,
+                           text.GetWritableStruct());
 }
 
-CefString Utf8Text(const std::vector<uint8_t>& bytes) {
-  return Utf8Text(bytes.data(), bytes.size());
+// The page's string of the host's UTF-8. The UTF-16 form is gone again before any page
+// code runs with the string.
+CefRefPtr<CefV8Value> Utf8String(const uint8_t* bytes, size_t length) {
+  CefString text;
+  DecodeUtf8(bytes, length, text);
+  return CefV8Value::CreateString(text);
 }
 
 // An answer whose send fails is lost; the request counts as finished anyway.
@@ -33,6 +43,14 @@ void SendAnswer(const CefRefPtr<BridgeHandler>& handler, uint8_t kind, uint32_t 
   if (!handler) return;
   CefString discarded;
   handler->SendBridgeMessage(kind, request_id, channel, text.data(), text.size(), discarded);
+}
+
+// The same for a page's text, encoded straight into the message.
+void SendAnswer(const CefRefPtr<BridgeHandler>& handler, uint8_t kind, uint32_t request_id,
+                const std::string& channel, const CefString& text) {
+  if (!handler) return;
+  CefString discarded;
+  handler->SendBridgeText(kind, request_id, channel, text, discarded);
 }
 
 }  // namespace
@@ -129,8 +147,8 @@ void ChildApp::DeliverText(const std::string& channel, const uint8_t* payload,
   if (!handler || !context) return;
   CefRefPtr<CefV8Value> function = handler->FindHandler(HandlerTable::kText, channel);
   if (!function || !context->Enter()) return;
-  function->ExecuteFunctionWithContext(
-      context, nullptr, {CefV8Value::CreateString(Utf8Text(payload, payload_length))});
+  function->ExecuteFunctionWithContext(context, nullptr,
+                                       {Utf8String(payload, payload_length)});
   context->Exit();
 }
 
@@ -156,11 +174,14 @@ bool ChildApp::DeliverHostRequest(const BridgeMessage& message) {
     return false;
   }
   CefRefPtr<CefV8Value> result = function->ExecuteFunctionWithContext(
-      context, nullptr, {CefV8Value::CreateString(Utf8Text(message.payload))});
+      context, nullptr, {Utf8String(message.payload.data(), message.payload.size())});
   if (!result) {
     CefRefPtr<CefV8Exception> thrown = function->GetException();
-    SendAnswer(handler, kError, id, channel,
-               thrown ? thrown->GetMessage().ToString() : std::string("HANDLER_ERROR"));
+    if (thrown) {
+      SendAnswer(handler, kError, id, channel, thrown->GetMessage());
+    } else {
+      SendAnswer(handler, kError, id, channel, std::string("HANDLER_ERROR"));
+    }
     context->Exit();
     return false;
   }
@@ -188,13 +209,13 @@ bool ChildApp::DeliverHostRequest(const BridgeMessage& message) {
     if (!wired && !*answered) {
       // No settle may answer after this one.
       *answered = true;
-      SendAnswer(handler, kError, id, channel, "PROMISE_WIRE_FAILED");
+      SendAnswer(handler, kError, id, channel, std::string("PROMISE_WIRE_FAILED"));
     }
     context->Exit();
     return wired;
   }
   SendAnswer(handler, kReply, id, channel,
-             result->IsString() ? result->GetStringValue().ToString() : std::string());
+             result->IsString() ? result->GetStringValue() : CefString());
   context->Exit();
   return false;
 }
@@ -219,9 +240,12 @@ void ChildApp::SettlePageRequest(const BridgeMessage& message) {
   if (!handler->TakePendingRequest(message.request_id, &request)) return;
   if (!request.context || !request.promise || !request.context->Enter()) return;
   if (message.kind == kReply) {
-    request.promise->ResolvePromise(CefV8Value::CreateString(Utf8Text(message.payload)));
+    request.promise->ResolvePromise(
+        Utf8String(message.payload.data(), message.payload.size()));
   } else {
-    request.promise->RejectPromise(Utf8Text(message.payload));
+    CefString error;
+    DecodeUtf8(message.payload.data(), message.payload.size(), error);
+    request.promise->RejectPromise(error);
   }
   request.context->Exit();
 }

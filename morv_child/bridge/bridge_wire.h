@@ -21,6 +21,12 @@ bool SendBridgeMessage(CefRefPtr<CefFrame> frame, uint8_t kind, uint32_t request
                        std::string_view channel, const void* payload, size_t payload_length,
                        CefString& exception);
 
+// The same for a text payload: `text` (UTF-16) is measured, the limit tested, and then it
+// is encoded as UTF-8 straight into the builder's memory, with CEF's bytes for unpaired
+// surrogates. No copy of the text is made on the way.
+bool SendBridgeText(CefRefPtr<CefFrame> frame, uint8_t kind, uint32_t request_id,
+                    std::string_view channel, const CefString& text, CefString& exception);
+
 // An accepted arriving message: its fields point into `region`, which this keeps mapped.
 struct ArrivedMessage {
   CefRefPtr<CefSharedMemoryRegion> region;
