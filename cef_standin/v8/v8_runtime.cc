@@ -1,4 +1,5 @@
 // Handle bookkeeping, script-call depth and conversions shared by the V8 classes.
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -91,12 +92,23 @@ v8::Local<v8::String> ToV8String(const CefString& text) {
 }
 
 CefString FromV8String(v8::Local<v8::Value> value) {
-  if (value.IsEmpty() || !value->IsString()) return CefString();
+  CefString result;
+  if (value.IsEmpty() || !value->IsString()) return result;
   v8::Local<v8::String> string = value.As<v8::String>();
-  std::u16string text(static_cast<size_t>(string->Length()), u'\0');
-  string->Write(Isolate(), reinterpret_cast<uint16_t*>(text.data()), 0, string->Length(),
+  const size_t length = static_cast<size_t>(string->Length());
+  if (length == 0) return result;
+  // Written straight into the result's own storage: a page's text may be hundreds of MiB,
+  // and a second UTF-16 copy on the way would double its cost.
+  auto* chars = static_cast<char16_t*>(std::malloc((length + 1) * sizeof(char16_t)));
+  if (chars == nullptr) return result;
+  string->Write(Isolate(), reinterpret_cast<uint16_t*>(chars), 0, string->Length(),
                 v8::String::NO_NULL_TERMINATION);
-  return CefString(text);
+  chars[length] = u'\0';
+  cef_string_utf16_t* storage = result.GetWritableStruct();
+  storage->str = chars;
+  storage->length = length;
+  storage->dtor = [](char16_t* owned) { std::free(owned); };
+  return result;
 }
 
 CefRefPtr<ContextImpl> CreateContext(ProcessState* process, CefRefPtr<CefBrowser> browser,
