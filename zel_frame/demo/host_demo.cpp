@@ -194,6 +194,8 @@ void layout_views() {
     const int moved = g_host.eme.sync(g_host.panel);
     std::printf("    zel_eme_sync(panel) -> %d view%s moved\n", moved, moved == 1 ? "" : "s");
   }
+  // A real browser repaints its moved view by itself; the stand-in views are told to.
+  RedrawWindow(g_host.panel, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // The frame's window: the panel fills the client area below the title bar.
@@ -326,7 +328,7 @@ void on_was_resized(HWND child) {
 
 const char* hit_name(LRESULT code) {
   switch (code) {
-    case HTCLIENT: return "HTCLIENT (1), the host's own control (caption test said 0)";
+    case HTCLIENT: return "HTCLIENT (1)";
     case HTCAPTION: return "HTCAPTION (2), drag the window";
     case HTSYSMENU: return "HTSYSMENU (3), window menu";
     case HTMINBUTTON: return "HTMINBUTTON (8)";
@@ -353,7 +355,10 @@ void print_hit_map(HWND hwnd) {
       const LRESULT code =
           x < width ? SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(w.left + x, w.top + y)) : LRESULT(-2);
       if (code != current) {
-        if (current != -1) std::printf("      x %4d..%4d  %s\n", start, x - 1, hit_name(current));
+        if (current != -1) {
+          std::printf("      x %4d..%4d  %s%s\n", start, x - 1, hit_name(current),
+                      current == HTCLIENT ? ", the host's own control: its caption test answered 0" : "");
+        }
         start = x;
         current = code;
       }
@@ -417,6 +422,7 @@ void create_content(HINSTANCE instance, View& view) {
 
 void register_class(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HBRUSH background) {
   WNDCLASSW wc{};
+  wc.style = CS_HREDRAW | CS_VREDRAW;  // the labels name the size: redraw all of it
   wc.lpfnWndProc = proc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
