@@ -31,6 +31,10 @@ trap stop_wine EXIT
 echo "building the linux and windows presets (logs in build/logs/) ..."
 build linux
 build windows
+# The install layout a host copies (docs/install.md).
+cmake --install build/windows --prefix build/dist/windows >/dev/null
+cmake --install build/linux --prefix build/dist/linux >/dev/null
+echo "install layout: build/dist/windows/ (morv_child.exe, zel_frame.dll, headers, Java class, typings)"
 addon="$root/build/linux/cef_standin/addon/morv_renderer.node"
 
 echo
