@@ -462,6 +462,21 @@ int main(int argc, char** argv) {
   GetClientRect(g_host.frame, &c);
   std::printf("  window %ld x %ld, client %ld x %ld: with round_corners the client area covers the whole window\n",
               w.right - w.left, w.bottom - w.top, c.right, c.bottom);
+  {
+    // For comparison, a second window framed with round_corners = 0.
+    HWND other = CreateWindowExW(0, L"ZelDemoFrame", L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                                 instance, nullptr);
+    zel_install(other, nullptr, 0);
+    RECT ow, oc;
+    GetWindowRect(other, &ow);
+    GetClientRect(other, &oc);
+    MapWindowPoints(other, nullptr, reinterpret_cast<POINT*>(&oc), 2);
+    std::printf("  (a window framed with round_corners = 0: its client area starts %ld px below the window's top,\n"
+                "   the resize-border strip that stays non-client while it is not maximized)\n",
+                oc.top - ow.top);
+    zel_uninstall(other);
+    DestroyWindow(other);
+  }
 
   g_host.panel = CreateWindowExW(0, L"ZelDemoPanel", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, kCaptionHeight,
                                  c.right, c.bottom - kCaptionHeight, g_host.frame, nullptr, instance, nullptr);
