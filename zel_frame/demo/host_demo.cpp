@@ -514,8 +514,8 @@ int main(int argc, char** argv) {
   print_hit_map(g_host.frame);
   screenshot("01-framed");
 
-  step("2. the host resizes the window to 1180 x 720");
-  SetWindowPos(g_host.frame, nullptr, 0, 0, 1180, 720, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  step("2. the host moves and resizes the window to 1180 x 720");
+  SetWindowPos(g_host.frame, nullptr, 40, 40, 1180, 720, SWP_NOZORDER | SWP_NOACTIVATE);  // stays on the screen
   std::printf("  the buttons are right-aligned: the host gave a new TitleBarLayout for the new width\n");
   screenshot("02-resized");
 
