@@ -3,16 +3,22 @@
 #ifndef MORV_CHILD_CHILD_APP_H_
 #define MORV_CHILD_CHILD_APP_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "include/cef_app.h"
 #include "include/cef_render_process_handler.h"
 #include "morv_child/bridge/bridge_message.h"
+#include "morv_child/bridge/bridge_rules.h"
 #include "morv_child/routers.h"
 
 class BridgeHandler;
+class PromiseSettleHandler;
 
 class ChildApp : public CefApp, public CefRenderProcessHandler {
  public:
@@ -44,11 +50,34 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
                               CefRefPtr<CefV8Context> context);
   void OnBridgeContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                CefRefPtr<CefV8Context> context);
-  // "ZEL_CONFIG": the origin allowlist.
+  // "ZEL_CONFIG": the origin allowlist, and the retry of an installation.
   void HandleZelConfig(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                        CefRefPtr<CefProcessMessage> message);
+  bool IsOriginAllowed(std::string_view url) const;
+  // Records the context, makes a new handler and puts `zelBridge` on the global object.
+  void InstallZelBridge(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                        CefRefPtr<CefV8Context> context);
+  // Forgets the installation: pending requests, handler tables, queues, handler, context.
+  void ResetBridgeState();
+
   // "ZEL": a bridge message from the host.
   void HandleZelMessage(CefRefPtr<CefProcessMessage> message);
+  void DispatchInbound(uint8_t kind, uint32_t request_id, std::string_view channel,
+                       const uint8_t* payload, size_t payload_length);
+  void EnqueueInbound(const std::string& channel, std::shared_ptr<const BridgeMessage> message);
+  void DrainChannel(const std::string& channel);
+  void DeliverBinary(const std::string& channel, const uint8_t* payload, size_t payload_length);
+  void DeliverText(const std::string& channel, const uint8_t* payload, size_t payload_length);
+  // True when the request now waits for its promise at the head of its queue.
+  bool DeliverHostRequest(const BridgeMessage& message);
+  void SettlePageRequest(const BridgeMessage& message);
+  bool SendErrorReply(uint32_t request_id, const std::string& channel, const std::string& text);
+  // A settle function of a host request's promise ran: answers and resumes the channel
+  // only if `token` is still the head of `channel`'s queue and nothing answered yet.
+  void AnswerSettledRequest(const std::string& channel, uint64_t token, uint32_t request_id,
+                            const SettleAnswer& answer, bool* answered);
+
+  friend class PromiseSettleHandler;
 
   // Declaration order is destruction order in reverse: the bridge state goes before the
   // routers, the inbound queues last.
@@ -57,6 +86,9 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   CefRefPtr<BridgeHandler> bridge_handler_;
   CefRefPtr<CefV8Context> bridge_context_;
   std::vector<std::string> allowed_origins_;
+  // One counter of page request ids for the whole process, shared with every handler.
+  std::shared_ptr<RequestIdCounter> request_ids_ = std::make_shared<RequestIdCounter>();
+  uint64_t next_message_token_ = 1;
 
   IMPLEMENT_REFCOUNTING(ChildApp);
 };

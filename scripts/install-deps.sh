@@ -9,6 +9,7 @@ packages=(
   libgnustep-gui-dev gnustep-back-common
   openjdk-17-jdk-headless junit5
   nodejs libnode-dev
+  libbenchmark-dev
 )
 
 missing=()
@@ -27,4 +28,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The TypeScript compiler that checks the page typings (morv_child/typings), at a fixed
+# version, in the build folder rather than the system.
+ts_version=5.9.3
+ts_dir="$(cd "$(dirname "$0")/.." && pwd)/build/npm"
+if [ "$(node -p "require('$ts_dir/node_modules/typescript/package.json').version" 2>/dev/null)" != "$ts_version" ]; then
+  echo "install-deps: installing typescript $ts_version into build/npm"
+  mkdir -p "$ts_dir"
+  npm install --silent --no-audit --no-fund --no-save --no-package-lock --prefix "$ts_dir" \
+    "typescript@$ts_version" >/dev/null
 fi

@@ -23,12 +23,16 @@ void frame_lock_release() {
   }
 }
 
-FrameLockScope::FrameLockScope() {
+void frame_lock_enter() {
   frame_lock_ensure();
   EnterCriticalSection(&frame_lock);
 }
 
-FrameLockScope::~FrameLockScope() { LeaveCriticalSection(&frame_lock); }
+void frame_lock_leave() { LeaveCriticalSection(&frame_lock); }
+
+FrameLockScope::FrameLockScope() { frame_lock_enter(); }
+
+FrameLockScope::~FrameLockScope() { frame_lock_leave(); }
 
 }  // namespace zel
 

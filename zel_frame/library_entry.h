@@ -10,6 +10,11 @@ void frame_lock_ensure();
 // Delete frame_lock if it is ready.
 void frame_lock_release();
 
+// Enter and leave frame_lock, the library's one lock; enter creates it again first when
+// zel_cleanup deleted it. The embedded-window tables share it with the frame's counter.
+void frame_lock_enter();
+void frame_lock_leave();
+
 // Holds frame_lock for a scope. A lock deleted by zel_cleanup is created again first, so a
 // host that keeps calling after zel_cleanup never enters a deleted critical section.
 class FrameLockScope {

@@ -1,4 +1,5 @@
-/* zel_frame: custom window frame for the host's top-level windows.
+/* zel_frame: custom window frame for the host's top-level windows, and the embedding of
+ * native browser windows as registered children of a host window (zel_eme_*).
  * Plain C exports with undecorated names, called through the JDK foreign-function interface.
  * Window handles are pointer-sized; int arguments and results are 32-bit signed. */
 #ifndef ZEL_FRAME_H
@@ -73,6 +74,53 @@ ZEL_EXPORT void zel_set_title_bar(void* hwnd, const TitleBarLayout* layout);
 ZEL_EXPORT void zel_set_background(void* hwnd, int32_t color);
 ZEL_EXPORT int32_t zel_update_frame(void* hwnd);
 ZEL_EXPORT int32_t zel_get_install_count(void);
+
+/* ---- Embedded browser windows ---------------------------------------------------------- */
+
+/* Results of the child-window exports; 0 also when the requested state already holds. */
+enum {
+  ZEL_EME_OK = 0,
+  ZEL_EME_ERR_ARGUMENT = -1,         /* install: null host or capacity <= 0 */
+  ZEL_EME_ERR_NOT_INSTALLED = -1,    /* uninstall, add_child, remove_child */
+  ZEL_EME_ERR_NO_RECORD_MEMORY = -2, /* install */
+  ZEL_EME_ERR_NO_TABLE_MEMORY = -3,  /* install */
+  ZEL_EME_ERR_TABLE_GROWTH = -2,     /* add_child */
+  ZEL_EME_ERR_NOT_REGISTERED = -2    /* remove_child */
+};
+
+/* Called with a registered child whose size changed. */
+typedef void (*WasResizedCallback)(void* hwnd);
+
+/* Host installation and child registry. */
+ZEL_EXPORT int32_t zel_eme_install(void* host, int32_t capacity);
+ZEL_EXPORT int32_t zel_eme_uninstall(void* host);
+ZEL_EXPORT int32_t zel_eme_add_child(void* host, void* child, int32_t x, int32_t y, int32_t width, int32_t height);
+ZEL_EXPORT int32_t zel_eme_remove_child(void* host, void* child);
+ZEL_EXPORT int32_t zel_eme_get_child_count(void* host);
+
+/* Geometry and synchronisation. */
+ZEL_EXPORT void zel_eme_set_bounds(void* host, void* child, int32_t x, int32_t y, int32_t width, int32_t height);
+ZEL_EXPORT int32_t zel_eme_sync(void* host);
+ZEL_EXPORT int32_t zel_eme_sync_to(void* host);
+ZEL_EXPORT void zel_eme_request_sync(void* host);
+
+/* Visibility, cloaking and painting. */
+ZEL_EXPORT void zel_eme_show_child(void* child);
+ZEL_EXPORT void zel_eme_hide_child(void* child);
+ZEL_EXPORT int32_t zel_eme_swap_children(void* host, void* const* hide, int32_t hide_count, void* const* show,
+                                         int32_t show_count);
+ZEL_EXPORT void zel_eme_cloak_child(void* window);
+ZEL_EXPORT void zel_eme_uncloak_child(void* window);
+ZEL_EXPORT void zel_eme_darken_browser(void* window, int32_t red, int32_t green, int32_t blue);
+ZEL_EXPORT void zel_eme_set_fill_color(int32_t red, int32_t green, int32_t blue);
+ZEL_EXPORT int32_t zel_eme_get_fill_color(void);
+ZEL_EXPORT void zel_eme_suppress_parent_erase(void* window);
+
+/* Input modes and resize notification. */
+ZEL_EXPORT void zel_eme_set_drag_mode(void* host, int32_t enabled);
+ZEL_EXPORT int32_t zel_eme_set_swing_text_focused(int32_t focused);
+ZEL_EXPORT void zel_eme_set_was_resized_callback(WasResizedCallback callback);
+ZEL_EXPORT void zel_eme_force_was_resized(void* child);
 
 #ifdef __cplusplus
 }

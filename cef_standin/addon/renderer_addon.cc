@@ -14,6 +14,12 @@
 //   message(frameId, name, args)    OnProcessMessageReceived with an argument list -> boolean
 //   zel(frameId, bytes | null)      the same for a "ZEL" message in shared memory
 //   takeSent()                      messages sent to the browser process since the last call
+//   sentSizes()                     the same, dropped after reading only their names and
+//                                   region sizes: [{name, size}] (nothing is copied)
+//   prepareZel(bytes) -> region id  a "ZEL" region built once ...
+//   zelPrepared(frameId, regionId)  ... and delivered as a new message each call, uncopied
+//   expose(contextId, name, fn)     sets the page global `name` to the Node function `fn`, so
+//                                   page code can act as the host or the browser mid-call
 //   routerLog()                     what the routers were told, in order
 //   failNext(what)                  'promise' | 'shm' | 'enter' | 'arraybuffer', once
 //   browserIds(), contextsOf(frameId), parentPid, dispose()
@@ -284,6 +290,65 @@ void Zel(const FunctionCallbackInfo<Value>& info) {
   }
 }
 
+void PrepareZel(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  if (!process) return;
+  if (info.Length() < 1 || !info[0]->IsArrayBufferView()) {
+    Throw(info.GetIsolate(), "prepareZel expects bytes");
+    return;
+  }
+  Local<v8::ArrayBufferView> view = info[0].As<v8::ArrayBufferView>();
+  std::vector<unsigned char> bytes(view->ByteLength());
+  view->CopyContents(bytes.data(), bytes.size());
+  info.GetReturnValue().Set(process->PrepareRegion(MakeRegion(bytes)));
+}
+
+void ZelPrepared(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int frame_id;
+  int region_id;
+  if (!process || !IntArg(info, 0, &frame_id) || !IntArg(info, 1, &region_id)) return;
+  CefRefPtr<CefSharedMemoryRegion> region = process->PreparedRegion(region_id);
+  if (!region) {
+    Throw(info.GetIsolate(), "unknown region id");
+    return;
+  }
+  Deliver(info, frame_id, MakeReceivedRegionMessage("ZEL", region));
+}
+
+void Expose(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int context_id;
+  if (!process || !IntArg(info, 0, &context_id)) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  CefRefPtr<v8rt::ContextImpl> context = process->FindContext(context_id);
+  if (!context || !context->IsValid() || info.Length() < 3 || !info[1]->IsString() ||
+      !info[2]->IsFunction()) {
+    Throw(isolate, "expose expects a valid context id, a name and a function");
+    return;
+  }
+  v8::Local<v8::Context> page = context->Local();
+  page->Global()->Set(page, info[1], info[2]).Check();
+}
+
+void SentSizes(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  if (!process) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  std::vector<SentMessage> sent;
+  sent.swap(process->state().sent);
+  Local<v8::Array> result = v8::Array::New(isolate, static_cast<int>(sent.size()));
+  for (size_t i = 0; i < sent.size(); ++i) {
+    Local<v8::Object> entry = v8::Object::New(isolate);
+    Set(isolate, entry, "name", v8rt::ToV8String(sent[i].message->GetName()));
+    CefRefPtr<CefSharedMemoryRegion> region = sent[i].message->GetSharedMemoryRegion();
+    Set(isolate, entry, "size",
+        v8::Number::New(isolate, region ? static_cast<double>(region->Size()) : 0));
+    result->Set(isolate->GetCurrentContext(), static_cast<uint32_t>(i), entry).Check();
+  }
+  info.GetReturnValue().Set(result);
+}
+
 void TakeSent(const FunctionCallbackInfo<Value>& info) {
   RendererProcess* process = Self(info);
   if (!process) return;
@@ -389,6 +454,7 @@ bool g_cleanup_registered = false;
 
 NODE_MODULE_INIT(/* exports, module, context */) {
   using namespace cef_standin;
+  static_cast<void>(module);  // clang warns about the macro's unused parameter
   v8::Isolate* isolate = context->GetIsolate();
   Local<v8::FunctionTemplate> templ = v8::FunctionTemplate::New(isolate, New);
   templ->SetClassName(JsString(isolate, "Renderer"));
@@ -407,6 +473,10 @@ NODE_MODULE_INIT(/* exports, module, context */) {
   AddMethod(isolate, templ, "message", Message);
   AddMethod(isolate, templ, "zel", Zel);
   AddMethod(isolate, templ, "takeSent", TakeSent);
+  AddMethod(isolate, templ, "sentSizes", SentSizes);
+  AddMethod(isolate, templ, "prepareZel", PrepareZel);
+  AddMethod(isolate, templ, "zelPrepared", ZelPrepared);
+  AddMethod(isolate, templ, "expose", Expose);
   AddMethod(isolate, templ, "routerLog", RouterLog);
   AddMethod(isolate, templ, "failNext", FailNext);
   AddMethod(isolate, templ, "browserIds", BrowserIds);

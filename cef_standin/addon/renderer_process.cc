@@ -108,6 +108,16 @@ bool RendererProcess::DeliverMessage(int frame_id, CefRefPtr<CefProcessMessage> 
   return handled;
 }
 
+int RendererProcess::PrepareRegion(CefRefPtr<CefSharedMemoryRegion> region) {
+  prepared_regions_.push_back(region);
+  return static_cast<int>(prepared_regions_.size());
+}
+
+CefRefPtr<CefSharedMemoryRegion> RendererProcess::PreparedRegion(int region_id) const {
+  if (region_id < 1 || static_cast<size_t>(region_id) > prepared_regions_.size()) return nullptr;
+  return prepared_regions_[static_cast<size_t>(region_id) - 1];
+}
+
 std::vector<int> RendererProcess::BrowserIds() const {
   std::vector<int> ids;
   for (const auto& entry : browsers_) ids.push_back(entry.first);
@@ -132,6 +142,7 @@ void RendererProcess::Dispose() {
   contexts_.clear();
   frames_.clear();
   browsers_.clear();
+  prepared_regions_.clear();
   state_.sent.clear();
 }
 

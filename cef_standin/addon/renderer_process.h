@@ -37,6 +37,9 @@ class RendererProcess {
   CefRefPtr<v8rt::ContextImpl> FindContext(int context_id) const;
   // The handler's answer; false when the frame is unknown.
   bool DeliverMessage(int frame_id, CefRefPtr<CefProcessMessage> message, bool* known_frame);
+  // Regions built once and delivered many times; ids from 1.
+  int PrepareRegion(CefRefPtr<CefSharedMemoryRegion> region);
+  CefRefPtr<CefSharedMemoryRegion> PreparedRegion(int region_id) const;
   std::vector<int> BrowserIds() const;
   std::vector<int> ContextsOf(int frame_id) const;
   // Ends the process: every context is released silently and the application dropped.
@@ -58,6 +61,7 @@ class RendererProcess {
   std::map<int, CefRefPtr<StandinBrowser>> browsers_;
   std::map<int, FrameEntry> frames_;
   std::map<int, ContextEntry> contexts_;
+  std::vector<CefRefPtr<CefSharedMemoryRegion>> prepared_regions_;
   int next_browser_id_ = 1;
   int next_frame_id_ = 1;
 };

@@ -13,8 +13,11 @@ namespace cef_standin {
 namespace {
 
 // Zero-filled memory like a fresh mapping; calloc leaves large untouched pages unbacked.
+// A builder's block is left uninitialised: calloc of reused heap memory clears it, a pass
+// over every byte that real shared memory does not make and the writer overwrites anyway.
 struct Block {
-  explicit Block(size_t n) : size(n), data(n ? std::calloc(n, 1) : nullptr) {}
+  explicit Block(size_t n, bool zeroed = true)
+      : size(n), data(n ? (zeroed ? std::calloc(n, 1) : std::malloc(n)) : nullptr) {}
   ~Block() { std::free(data); }
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
@@ -68,7 +71,7 @@ class ProcessMessageImpl : public CefProcessMessage {
 class SharedProcessMessageBuilderImpl : public CefSharedProcessMessageBuilder {
  public:
   SharedProcessMessageBuilderImpl(const CefString& name, size_t byte_size) : name_(name) {
-    auto block = std::make_shared<Block>(byte_size);
+    auto block = std::make_shared<Block>(byte_size, false);
     if (block->data) block_ = std::move(block);
   }
 
@@ -96,6 +99,19 @@ CefRefPtr<CefProcessMessage> MakeReceivedSharedMemoryMessage(
   if (block->data) std::memcpy(block->data, bytes.data(), bytes.size());
   CefRefPtr<ProcessMessageImpl> message =
       new ProcessMessageImpl(CefString(name), new SharedMemoryRegionImpl(block));
+  message->MarkReadOnly();
+  return message;
+}
+
+CefRefPtr<CefSharedMemoryRegion> MakeRegion(const std::vector<unsigned char>& bytes) {
+  auto block = std::make_shared<Block>(bytes.size());
+  if (block->data) std::memcpy(block->data, bytes.data(), bytes.size());
+  return new SharedMemoryRegionImpl(block);
+}
+
+CefRefPtr<CefProcessMessage> MakeReceivedRegionMessage(const std::string& name,
+                                                       CefRefPtr<CefSharedMemoryRegion> region) {
+  CefRefPtr<ProcessMessageImpl> message = new ProcessMessageImpl(CefString(name), region);
   message->MarkReadOnly();
   return message;
 }

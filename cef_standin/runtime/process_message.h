@@ -15,6 +15,11 @@ namespace cef_standin {
 // |bytes| gives a region that is not valid (shared memory cannot be empty).
 CefRefPtr<CefProcessMessage> MakeReceivedSharedMemoryMessage(const std::string& name,
                                                              const std::vector<unsigned char>& bytes);
+// A read-only shared-memory region holding |bytes|, built once; any number of received
+// messages can carry it (MakeReceivedRegionMessage) without copying it again.
+CefRefPtr<CefSharedMemoryRegion> MakeRegion(const std::vector<unsigned char>& bytes);
+CefRefPtr<CefProcessMessage> MakeReceivedRegionMessage(const std::string& name,
+                                                       CefRefPtr<CefSharedMemoryRegion> region);
 // A received message carrying |arguments|; message and arguments become read-only.
 CefRefPtr<CefProcessMessage> MakeReceivedListMessage(const std::string& name,
                                                      CefRefPtr<CefListValue> arguments);

@@ -1,4 +1,5 @@
 // CefV8Value on V8 values.
+#include <cstdlib>
 #include <cstring>
 
 #include "v8/v8_internal.h"
@@ -461,8 +462,19 @@ CefRefPtr<CefV8Value> CefV8Value::CreateArrayBufferWithCopy(void* buffer, size_t
   ContextImpl* context = CreationContext(&kFault);
   if (!context) return nullptr;
   v8::HandleScope scope(Isolate());
-  v8::Local<v8::ArrayBuffer> array_buffer = v8::ArrayBuffer::New(Isolate(), length);
-  if (length != 0) std::memcpy(array_buffer->Data(), buffer, length);
+  v8::Local<v8::ArrayBuffer> array_buffer;
+  if (length == 0) {
+    array_buffer = v8::ArrayBuffer::New(Isolate(), 0);
+  } else {
+    // One pass over the bytes: V8 would zero a buffer of its own before the copy.
+    void* data = std::malloc(length);
+    if (!data) return nullptr;
+    std::memcpy(data, buffer, length);
+    array_buffer = v8::ArrayBuffer::New(
+        Isolate(), v8::ArrayBuffer::NewBackingStore(
+                       data, length, [](void* bytes, size_t, void*) { std::free(bytes); },
+                       nullptr));
+  }
   CefRefPtr<ValueImpl> value = new ValueImpl(array_buffer, context);
   value->set_user_created();
   return value;

@@ -1,29 +1,67 @@
-// The V8 handler behind the six functions of the page's `zelBridge` object.
+// The V8 handler behind the six functions of the page's `zelBridge` object: the page's
+// handler registrations, its requests waiting for the host, and outbound sending.
 #ifndef MORV_CHILD_BRIDGE_BRIDGE_HANDLER_H_
 #define MORV_CHILD_BRIDGE_BRIDGE_HANDLER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "include/cef_browser.h"
 #include "include/cef_frame.h"
 #include "include/cef_v8.h"
+#include "morv_child/bridge/bridge_rules.h"
 
 struct PendingRequest {
   CefRefPtr<CefV8Context> context;  // current when the page called `request`
   CefRefPtr<CefV8Value> promise;    // returned to the page
 };
 
-// The page API (Execute and sending) is added together with the bridge installation;
-// until then the class stays abstract, so no page can be handed one.
+// Which of the three handler tables.
+enum class HandlerTable { kBinary, kText, kRequest };
+
 class BridgeHandler : public CefV8Handler {
  public:
-  BridgeHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame)
-      : browser_(browser), frame_(frame) {}
+  // `request_ids` is the process's one counter of page request ids.
+  BridgeHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                std::shared_ptr<RequestIdCounter> request_ids);
+  BridgeHandler(const BridgeHandler&) = delete;
+  BridgeHandler& operator=(const BridgeHandler&) = delete;
+
+  // CefV8Handler
+  bool Execute(const CefString& name, CefRefPtr<CefV8Value> object,
+               const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
+               CefString& exception) override;
+
+  // Sends one "ZEL" message through this installation's frame; on failure sets `exception`.
+  bool SendBridgeMessage(uint8_t kind, uint32_t request_id, std::string_view channel,
+                         const void* payload, size_t payload_length, CefString& exception);
+
+  // The function registered on `channel`, or nullptr. The caller holds its own reference,
+  // so the function outlives a replacement or a reset during its call.
+  CefRefPtr<CefV8Value> FindHandler(HandlerTable table, const std::string& channel) const;
+
+  // Removes and returns the pending request `id`; false when there is none.
+  bool TakePendingRequest(uint32_t id, PendingRequest* out);
+
+  // The reset on release of the bridged context: pending requests dropped unsettled under
+  // the lock, then the three handler tables.
+  void DropPageState();
 
  private:
+  ~BridgeHandler() override = default;
+
+  void SendBinary(const CefV8ValueList& arguments, CefString& exception);
+  void SendText(const CefV8ValueList& arguments, CefString& exception);
+  void Request(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
+               CefString& exception);
+  void Register(std::map<std::string, CefRefPtr<CefV8Value>>& table,
+                const CefV8ValueList& arguments, CefString& exception);
+
   std::map<std::string, CefRefPtr<CefV8Value>> binary_handlers_;
   std::map<std::string, CefRefPtr<CefV8Value>> text_handlers_;
   std::map<std::string, CefRefPtr<CefV8Value>> request_handlers_;
@@ -31,7 +69,7 @@ class BridgeHandler : public CefV8Handler {
   std::map<uint32_t, PendingRequest> pending_requests_;
   CefRefPtr<CefBrowser> browser_;
   CefRefPtr<CefFrame> frame_;
-  uint32_t next_request_id_ = 1;
+  std::shared_ptr<RequestIdCounter> request_ids_;
 
   IMPLEMENT_REFCOUNTING(BridgeHandler);
 };

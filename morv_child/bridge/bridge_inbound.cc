@@ -1,7 +1,235 @@
-// Delivery of the host's "ZEL" messages to the page.
+// Delivery of the host's "ZEL" messages to the page: per-channel order, the page's
+// handlers, host requests answered directly or once a promise settles, and the answers
+// to the page's own requests.
+//
+// Page code runs inside every call of a page function, and promise reactions may run
+// before such a call returns; it may call the bridge, send, register, or cause a reset
+// of the whole bridge state. So nothing here holds an iterator, reference or pointer into
+// `inbound_queues_` or the handler tables across such a call: the queue is looked up
+// again afterwards, and a message is recognised by its token.
+#include <memory>
+#include <optional>
+#include <utility>
+
 #include "morv_child/bridge/bridge_handler.h"
+#include "morv_child/bridge/bridge_wire.h"
+#include "morv_child/bridge/promise_settle_handler.h"
 #include "morv_child/child_app.h"
 
-// Decoding and delivery come with the page bridge. Until then a "ZEL" message is
-// accepted and dropped, as one for a page without a bridge would be.
-void ChildApp::HandleZelMessage(CefRefPtr<CefProcessMessage> /*message*/) {}
+namespace {
+
+CefString Utf8Text(const uint8_t* bytes, size_t length) {
+  if (length == 0) return CefString();
+  return CefString(std::string(reinterpret_cast<const char*>(bytes), length));
+}
+
+CefString Utf8Text(const std::vector<uint8_t>& bytes) {
+  return Utf8Text(bytes.data(), bytes.size());
+}
+
+// An answer whose send fails is lost; the request counts as finished anyway.
+void SendAnswer(const CefRefPtr<BridgeHandler>& handler, uint8_t kind, uint32_t request_id,
+                const std::string& channel, const std::string& text) {
+  if (!handler) return;
+  CefString discarded;
+  handler->SendBridgeMessage(kind, request_id, channel, text.data(), text.size(), discarded);
+}
+
+}  // namespace
+
+void ChildApp::HandleZelMessage(CefRefPtr<CefProcessMessage> message) {
+  // `arrived` keeps the region mapped until the delivery is over.
+  std::optional<ArrivedMessage> arrived = DecodeBridgeMessage(message);
+  if (!arrived) return;
+  const WireMessageView& view = arrived->view;
+  DispatchInbound(view.kind, view.request_id, view.channel, view.payload, view.payload_length);
+}
+
+void ChildApp::DispatchInbound(uint8_t kind, uint32_t request_id, std::string_view channel,
+                               const uint8_t* payload, size_t payload_length) {
+  std::string name(channel);
+  if ((kind == kBinary || kind == kText) && inbound_queues_.count(name) == 0) {
+    // An idle channel: read straight from the region, no copy of our own.
+    if (kind == kBinary) {
+      DeliverBinary(name, payload, payload_length);
+    } else {
+      DeliverText(name, payload, payload_length);
+    }
+    return;
+  }
+  auto message = std::make_shared<BridgeMessage>();
+  message->kind = kind;
+  message->request_id = request_id;
+  message->channel = name;
+  if (payload_length != 0) message->payload.assign(payload, payload + payload_length);
+  message->token = next_message_token_++;
+  EnqueueInbound(name, std::move(message));
+}
+
+void ChildApp::EnqueueInbound(const std::string& channel,
+                              std::shared_ptr<const BridgeMessage> message) {
+  ChannelQueue& queue = inbound_queues_[channel];
+  queue.messages.push_back(std::move(message));
+  if (!queue.delivering) DrainChannel(channel);
+}
+
+void ChildApp::DrainChannel(const std::string& channel) {
+  for (;;) {
+    auto entry = inbound_queues_.find(channel);
+    if (entry == inbound_queues_.end()) return;
+    ChannelQueue& queue = entry->second;
+    if (queue.messages.empty()) {
+      inbound_queues_.erase(entry);
+      return;
+    }
+    queue.delivering = true;
+    // Our own reference: the queue may be emptied or replaced while the page runs.
+    const std::shared_ptr<const BridgeMessage> message = queue.messages.front();
+    switch (message->kind) {
+      case kBinary:
+        DeliverBinary(channel, message->payload.data(), message->payload.size());
+        break;
+      case kText:
+        DeliverText(channel, message->payload.data(), message->payload.size());
+        break;
+      case kRequest:
+        if (DeliverHostRequest(*message)) return;  // waits at the head for its promise
+        break;
+      default:
+        SettlePageRequest(*message);
+        break;
+    }
+    // Looked up again: only if our message is still the head is this drain still in
+    // charge of the channel. Otherwise a reset or a nested drain (a promise that settled
+    // during the wiring) has taken over, and the queue is theirs.
+    if (!IsQueueHead(inbound_queues_, channel, message->token)) return;
+    inbound_queues_.find(channel)->second.messages.pop_front();
+  }
+}
+
+void ChildApp::DeliverBinary(const std::string& channel, const uint8_t* payload,
+                             size_t payload_length) {
+  // Taken before the call: the page may reset the bridge or replace its handler meanwhile.
+  CefRefPtr<BridgeHandler> handler = bridge_handler_;
+  CefRefPtr<CefV8Context> context = bridge_context_;
+  if (!handler || !context) return;
+  CefRefPtr<CefV8Value> function = handler->FindHandler(HandlerTable::kBinary, channel);
+  if (!function || !context->Enter()) return;
+  // The page gets a copy, so the region can go right after the delivery.
+  CefRefPtr<CefV8Value> buffer =
+      CefV8Value::CreateArrayBufferWithCopy(const_cast<uint8_t*>(payload), payload_length);
+  if (buffer) function->ExecuteFunctionWithContext(context, nullptr, {buffer});
+  context->Exit();
+}
+
+void ChildApp::DeliverText(const std::string& channel, const uint8_t* payload,
+                           size_t payload_length) {
+  CefRefPtr<BridgeHandler> handler = bridge_handler_;
+  CefRefPtr<CefV8Context> context = bridge_context_;
+  if (!handler || !context) return;
+  CefRefPtr<CefV8Value> function = handler->FindHandler(HandlerTable::kText, channel);
+  if (!function || !context->Enter()) return;
+  function->ExecuteFunctionWithContext(
+      context, nullptr, {CefV8Value::CreateString(Utf8Text(payload, payload_length))});
+  context->Exit();
+}
+
+bool ChildApp::DeliverHostRequest(const BridgeMessage& message) {
+  // Handler object, context and function are taken before the page runs and used after
+  // it, whatever the page changed meanwhile.
+  CefRefPtr<BridgeHandler> handler = bridge_handler_;
+  CefRefPtr<CefV8Context> context = bridge_context_;
+  if (!handler) return false;
+  const uint32_t id = message.request_id;
+  const std::string channel = message.channel;
+  if (!context) {
+    SendErrorReply(id, channel, "NO_CONTEXT");
+    return false;
+  }
+  CefRefPtr<CefV8Value> function = handler->FindHandler(HandlerTable::kRequest, channel);
+  if (!function) {
+    SendErrorReply(id, channel, "NO_HANDLER:" + channel);
+    return false;
+  }
+  if (!context->Enter()) {
+    SendErrorReply(id, channel, "CONTEXT_ENTER_FAILED");
+    return false;
+  }
+  CefRefPtr<CefV8Value> result = function->ExecuteFunctionWithContext(
+      context, nullptr, {CefV8Value::CreateString(Utf8Text(message.payload))});
+  if (!result) {
+    CefRefPtr<CefV8Exception> thrown = function->GetException();
+    SendAnswer(handler, kError, id, channel,
+               thrown ? thrown->GetMessage().ToString() : std::string("HANDLER_ERROR"));
+    context->Exit();
+    return false;
+  }
+  if (result->IsPromise()) {
+    // promise.then(thenFn).catch(catchFn): the catch also sees a rejection of the
+    // handler's own promise. An already settled promise can answer during these calls.
+    const uint64_t token = message.token;
+    auto answered = std::make_shared<bool>(false);
+    CefRefPtr<CefV8Value> then_function = CefV8Value::CreateFunction(
+        "__zelThen", new PromiseSettleHandler(this, id, channel, false, token, answered));
+    CefRefPtr<CefV8Value> catch_function = CefV8Value::CreateFunction(
+        "__zelCatch", new PromiseSettleHandler(this, id, channel, true, token, answered));
+    bool wired = false;
+    CefRefPtr<CefV8Value> then = result->GetValue("then");
+    if (then_function && catch_function && then && then->IsFunction()) {
+      CefRefPtr<CefV8Value> chained =
+          then->ExecuteFunctionWithContext(context, result, {then_function});
+      CefRefPtr<CefV8Value> catch_method =
+          chained && chained->IsObject() ? chained->GetValue("catch") : nullptr;
+      if (catch_method && catch_method->IsFunction()) {
+        catch_method->ExecuteFunctionWithContext(context, chained, {catch_function});
+        wired = true;
+      }
+    }
+    if (!wired && !*answered) {
+      // No settle may answer after this one.
+      *answered = true;
+      SendAnswer(handler, kError, id, channel, "PROMISE_WIRE_FAILED");
+    }
+    context->Exit();
+    return wired;
+  }
+  SendAnswer(handler, kReply, id, channel,
+             result->IsString() ? result->GetStringValue().ToString() : std::string());
+  context->Exit();
+  return false;
+}
+
+void ChildApp::AnswerSettledRequest(const std::string& channel, uint64_t token,
+                                    uint32_t request_id, const SettleAnswer& answer,
+                                    bool* answered) {
+  // A settle the page calls twice, after a failed wiring, or after a reset (perhaps with a
+  // new installation and new messages on the channel) does nothing.
+  if (*answered || !IsQueueHead(inbound_queues_, channel, token)) return;
+  *answered = true;
+  SendAnswer(bridge_handler_, answer.kind, request_id, channel, answer.text);
+  // Sending runs no page code, so the head is still the answered request.
+  inbound_queues_.find(channel)->second.messages.pop_front();
+  DrainChannel(channel);
+}
+
+void ChildApp::SettlePageRequest(const BridgeMessage& message) {
+  CefRefPtr<BridgeHandler> handler = bridge_handler_;
+  if (!handler) return;
+  PendingRequest request;
+  if (!handler->TakePendingRequest(message.request_id, &request)) return;
+  if (!request.context || !request.promise || !request.context->Enter()) return;
+  if (message.kind == kReply) {
+    request.promise->ResolvePromise(CefV8Value::CreateString(Utf8Text(message.payload)));
+  } else {
+    request.promise->RejectPromise(Utf8Text(message.payload));
+  }
+  request.context->Exit();
+}
+
+bool ChildApp::SendErrorReply(uint32_t request_id, const std::string& channel,
+                              const std::string& text) {
+  if (!bridge_handler_) return false;
+  CefString discarded;
+  return bridge_handler_->SendBridgeMessage(kError, request_id, channel, text.data(),
+                                            text.size(), discarded);
+}

@@ -1,30 +1,31 @@
-// The page bridge's inbound messages as the renderer keeps them: one decoded "ZEL"
+// The page bridge's inbound messages as the renderer keeps them: one queued "ZEL"
 // message, and a channel's first-in-first-out queue of them.
 #ifndef MORV_CHILD_BRIDGE_BRIDGE_MESSAGE_H_
 #define MORV_CHILD_BRIDGE_BRIDGE_MESSAGE_H_
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
-enum BridgeKind : uint8_t {
-  kBinary = 0,
-  kText = 1,
-  kRequest = 2,
-  kReply = 3,
-  kError = 4,
-};
+#include "morv_child/bridge/zel_wire_codec.h"
 
+// A queued message owns copies of its channel and payload. `token` names this one
+// message for the life of the process: the host's request id may repeat, the token never
+// does, so a late promise settle can tell whether its message is still the one waiting.
 struct BridgeMessage {
   uint8_t kind = kBinary;
   uint32_t request_id = 0;
-  std::string channel;           // 0 to 255 bytes
+  std::string channel;  // 0 to 255 bytes
   std::vector<uint8_t> payload;
+  uint64_t token = 0;
 };
 
+// Messages are shared so that a delivery can keep its own message alive while page code
+// it runs empties or replaces the queue.
 struct ChannelQueue {
-  std::deque<BridgeMessage> messages;  // the head is the one being delivered
+  std::deque<std::shared_ptr<const BridgeMessage>> messages;  // the head is being delivered
   bool delivering = false;
 };
 

@@ -1,0 +1,40 @@
+#include "morv_child/bridge/bridge_rules.h"
+
+#include "morv_child/bridge/zel_wire_codec.h"
+
+const char* ChannelError(std::string_view channel_utf8) {
+  if (channel_utf8.empty() || channel_utf8.size() > kMaxChannelLength) return kChannelLengthError;
+  for (const char c : channel_utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7E) return kChannelCharsError;
+  }
+  return nullptr;
+}
+
+SettleAnswer SettleAnswerFor(bool is_catch, const SettleArgument& argument) {
+  std::string text;
+  if (argument.is_string || (is_catch && argument.message_string)) text = argument.text;
+  if (!is_catch) return {kReply, text};
+  if (text.empty()) text = "HANDLER_ERROR";
+  return {kError, text};
+}
+
+bool IsQueueHead(const std::map<std::string, ChannelQueue>& queues, const std::string& channel,
+                 uint64_t token) {
+  auto found = queues.find(channel);
+  return found != queues.end() && !found->second.messages.empty() &&
+         found->second.messages.front()->token == token;
+}
+
+bool InstallsOnContextCreated(const ContextFacts& facts) {
+  if (!facts.is_main) return false;
+  // An empty URL is seen while a page reloads: hosts rely on the bridge being there.
+  if (!facts.url_empty && !facts.allowlist_empty && !facts.url_allowed) return false;
+  return !facts.recorded_valid;
+}
+
+bool InstallsOnConfigRetry(const RetryFacts& facts) {
+  // Unlike context creation, an empty URL or an empty list allows nothing here.
+  return !facts.recorded && facts.is_main && !facts.url_empty && facts.url_allowed &&
+         facts.context_valid;
+}

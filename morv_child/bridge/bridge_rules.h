@@ -1,0 +1,81 @@
+// Platform-free rules of the page bridge: channel names, page request ids, the texts a
+// settled promise answers with, and when a context gets the bridge.
+#ifndef MORV_CHILD_BRIDGE_BRIDGE_RULES_H_
+#define MORV_CHILD_BRIDGE_BRIDGE_RULES_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "morv_child/bridge/bridge_message.h"
+
+inline constexpr char kChannelLengthError[] =
+    "ZelBridge: channel must be 1-255 ASCII printable chars";
+inline constexpr char kChannelCharsError[] =
+    "ZelBridge: channel must be ASCII printable (0x20-0x7E)";
+
+// nullptr for a valid channel, else the exception text. The length rule comes first and
+// counts UTF-8 bytes.
+const char* ChannelError(std::string_view channel_utf8);
+
+// Page request ids: odd, from 1, wrapping at 2^32. One counter serves the whole process,
+// so a new installation never reuses an id whose answer the host may still owe.
+class RequestIdCounter {
+ public:
+  RequestIdCounter() = default;
+  // Starts elsewhere than 1 (tests of the wrap).
+  explicit RequestIdCounter(uint32_t first) : next_(first) {}
+
+  uint32_t Take() {
+    const uint32_t id = next_;
+    next_ += 2;  // unsigned: wraps from 0xFFFFFFFF to 1
+    return id;
+  }
+
+ private:
+  uint32_t next_ = 1;
+};
+
+// What the first argument of a promise settle function was, as far as the answer cares.
+struct SettleArgument {
+  bool is_string = false;       // a string: `text` holds it
+  bool message_string = false;  // an object whose "message" is a string: `text` holds that
+  std::string text;
+};
+
+// The answer's kind (kReply or kError) and text for a then (is_catch false) or catch
+// settle function.
+struct SettleAnswer {
+  uint8_t kind;
+  std::string text;
+};
+SettleAnswer SettleAnswerFor(bool is_catch, const SettleArgument& argument);
+
+// Whether the message named `token` is the head of `channel`'s queue. A settle answers
+// only then: tokens are never reused, so after a reset (queues emptied) or a new
+// installation with new messages on the channel, an old settle finds no head of its own.
+bool IsQueueHead(const std::map<std::string, ChannelQueue>& queues, const std::string& channel,
+                 uint64_t token);
+
+// Facts about a new V8 context, and whether it gets the bridge.
+struct ContextFacts {
+  bool is_main = false;
+  bool url_empty = false;
+  bool allowlist_empty = false;
+  bool url_allowed = false;      // the allowlist matches the URL
+  bool recorded_valid = false;   // a bridge context is recorded and still valid
+};
+bool InstallsOnContextCreated(const ContextFacts& facts);
+
+// Facts at a "ZEL_CONFIG", and whether it bridges the addressed frame's context now.
+struct RetryFacts {
+  bool recorded = false;  // a bridge context is recorded (valid or not)
+  bool is_main = false;
+  bool url_empty = false;
+  bool url_allowed = false;
+  bool context_valid = false;  // the frame has a context and it is valid
+};
+bool InstallsOnConfigRetry(const RetryFacts& facts);
+
+#endif  // MORV_CHILD_BRIDGE_BRIDGE_RULES_H_

@@ -1,0 +1,169 @@
+// The page bridge's platform-free rules: channel names, request ids, settle answers,
+// whose settle may answer, and when a context gets the bridge.
+#include "morv_child/bridge/bridge_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+TEST(ChannelError, LengthFirstThenPrintableBytes) {
+  const struct {
+    const char* why;
+    std::string channel;
+    const char* error;
+  } cases[] = {
+      {"empty", "", kChannelLengthError},
+      {"one byte", "a", nullptr},
+      {"255 bytes", std::string(255, 'a'), nullptr},
+      {"256 bytes", std::string(256, 'a'), kChannelLengthError},
+      {"space and tilde are printable", " ~", nullptr},
+      {"tab", "a\tb", kChannelCharsError},
+      {"DEL", "\x7f", kChannelCharsError},
+      {"NUL inside", std::string("a\0b", 3), kChannelCharsError},
+      {"UTF-8 letter", "caf\xc3\xa9", kChannelCharsError},
+      {"128 two-byte letters: 256 bytes, the length rule speaks", [] {
+         std::string s;
+         for (int i = 0; i < 128; ++i) s += "\xc3\xa9";
+         return s;
+       }(), kChannelLengthError},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChannelError(c.channel), c.error) << c.why;
+}
+
+TEST(RequestIdCounter, OddFromOneAndWrapsToOne) {
+  RequestIdCounter ids;
+  EXPECT_EQ(ids.Take(), 1u);
+  EXPECT_EQ(ids.Take(), 3u);
+  EXPECT_EQ(ids.Take(), 5u);
+  // At the end of the range: 0xFFFFFFFF is followed by 1 (2^32 wraps; ids stay odd).
+  RequestIdCounter late(0xFFFFFFFDu);
+  EXPECT_EQ(late.Take(), 0xFFFFFFFDu);
+  EXPECT_EQ(late.Take(), 0xFFFFFFFFu);
+  EXPECT_EQ(late.Take(), 1u);
+  EXPECT_EQ(late.Take(), 3u);
+}
+
+TEST(SettleAnswerFor, ThenAndCatchTexts) {
+  const auto string_arg = [](const char* text) {
+    SettleArgument a;
+    a.is_string = true;
+    a.text = text;
+    return a;
+  };
+  const auto message_arg = [](const char* text) {
+    SettleArgument a;
+    a.message_string = true;
+    a.text = text;
+    return a;
+  };
+  const struct {
+    const char* why;
+    bool is_catch;
+    SettleArgument argument;
+    uint8_t kind;
+    const char* text;
+  } cases[] = {
+      {"then with a string", false, string_arg("ok"), kReply, "ok"},
+      {"then with the empty string", false, string_arg(""), kReply, ""},
+      {"then with anything else", false, SettleArgument{}, kReply, ""},
+      {"then ignores a message property", false, message_arg("m"), kReply, ""},
+      {"catch with a string", true, string_arg("no"), kError, "no"},
+      {"catch with the empty string", true, string_arg(""), kError, "HANDLER_ERROR"},
+      {"catch with a message", true, message_arg("bad"), kError, "bad"},
+      {"catch with an empty message", true, message_arg(""), kError, "HANDLER_ERROR"},
+      {"catch with anything else", true, SettleArgument{}, kError, "HANDLER_ERROR"},
+  };
+  for (const auto& c : cases) {
+    const SettleAnswer answer = SettleAnswerFor(c.is_catch, c.argument);
+    EXPECT_EQ(answer.kind, c.kind) << c.why;
+    EXPECT_EQ(answer.text, c.text) << c.why;
+  }
+}
+
+std::shared_ptr<const BridgeMessage> Message(uint64_t token, uint32_t request_id) {
+  auto message = std::make_shared<BridgeMessage>();
+  message->kind = kRequest;
+  message->request_id = request_id;
+  message->channel = "c";
+  message->token = token;
+  return message;
+}
+
+TEST(IsQueueHead, OnlyTheSettleOfTheWaitingMessageMayAnswer) {
+  std::map<std::string, ChannelQueue> queues;
+  queues["c"].messages.push_back(Message(1, 7));
+  queues["c"].messages.push_back(Message(2, 8));
+  EXPECT_TRUE(IsQueueHead(queues, "c", 1));
+  EXPECT_FALSE(IsQueueHead(queues, "c", 2)) << "queued behind, not yet delivered";
+  EXPECT_FALSE(IsQueueHead(queues, "d", 1)) << "another channel";
+
+  queues["c"].messages.pop_front();  // request 7 answered
+  EXPECT_FALSE(IsQueueHead(queues, "c", 1)) << "a second settle of the answered request";
+
+  queues.clear();  // reset
+  EXPECT_FALSE(IsQueueHead(queues, "c", 2)) << "after a reset";
+
+  // A new installation; the host repeats request id 8 on the same channel.
+  queues["c"].messages.push_back(Message(3, 8));
+  EXPECT_FALSE(IsQueueHead(queues, "c", 2)) << "after reset and reinstallation";
+  EXPECT_TRUE(IsQueueHead(queues, "c", 3));
+
+  queues["c"].messages.clear();
+  EXPECT_FALSE(IsQueueHead(queues, "c", 3)) << "an empty queue has no head";
+}
+
+TEST(InstallsOnContextCreated, Table) {
+  const auto facts = [](bool is_main, bool url_empty, bool list_empty, bool allowed, bool recorded_valid) {
+    ContextFacts f;
+    f.is_main = is_main;
+    f.url_empty = url_empty;
+    f.allowlist_empty = list_empty;
+    f.url_allowed = allowed;
+    f.recorded_valid = recorded_valid;
+    return f;
+  };
+  const struct {
+    const char* why;
+    ContextFacts facts;
+    bool installs;
+  } cases[] = {
+      {"sub-frame", facts(false, false, true, false, false), false},
+      {"allowed", facts(true, false, false, true, false), true},
+      {"refused", facts(true, false, false, false, false), false},
+      {"empty list allows every page", facts(true, false, true, false, false), true},
+      {"empty URL, whatever the list", facts(true, true, false, false, false), true},
+      {"a valid bridge is recorded", facts(true, false, false, true, true), false},
+      {"empty URL, a valid bridge is recorded", facts(true, true, true, false, true), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InstallsOnContextCreated(c.facts), c.installs) << c.why;
+}
+
+TEST(InstallsOnConfigRetry, Table) {
+  const auto facts = [](bool recorded, bool is_main, bool url_empty, bool allowed, bool valid) {
+    RetryFacts f;
+    f.recorded = recorded;
+    f.is_main = is_main;
+    f.url_empty = url_empty;
+    f.url_allowed = allowed;
+    f.context_valid = valid;
+    return f;
+  };
+  const struct {
+    const char* why;
+    RetryFacts facts;
+    bool installs;
+  } cases[] = {
+      {"allowed main frame with a valid context", facts(false, true, false, true, true), true},
+      {"a bridge is recorded", facts(true, true, false, true, true), false},
+      {"sub-frame", facts(false, false, false, true, true), false},
+      {"empty URL", facts(false, true, true, true, true), false},
+      {"not allowed (an empty list allows nothing here)", facts(false, true, false, false, true), false},
+      {"no valid context", facts(false, true, false, true, false), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InstallsOnConfigRetry(c.facts), c.installs) << c.why;
+}
+
+}  // namespace

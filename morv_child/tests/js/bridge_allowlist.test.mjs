@@ -1,0 +1,65 @@
+// Which pages get the bridge: the origin allowlist end to end, at context creation.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { bridgedPage, hasBridge } from './bridge_helpers.mjs';
+
+const bridged = (allow, url) => {
+  const { renderer, context } = bridgedPage({ url, allow });
+  try {
+    return hasBridge(renderer, context);
+  } finally {
+    renderer.dispose();
+  }
+};
+
+test('allowlist entries against page URLs', () => {
+  const app = ['https://app.example.com'];
+  const cases = [
+    // [name, entries, url, bridged]
+    ['exact URL', app, 'https://app.example.com', true],
+    ['a path', app, 'https://app.example.com/index.html', true],
+    ['a query', app, 'https://app.example.com?x=1', true],
+    ['a fragment', app, 'https://app.example.com#top', true],
+    ['any port', app, 'https://app.example.com:8443/', true],
+    ['port and path', app, 'https://app.example.com:1/a/b?c#d', true],
+    ['an "@" in the path is harmless', app, 'https://app.example.com/a@b', true],
+    ['an "@" in the query is harmless', app, 'https://app.example.com?u=x@y', true],
+    ['an "@" in the fragment is harmless', app, 'https://app.example.com#x@y', true],
+    ['user information holding the entry\'s host: the bypass', app, 'https://app.example.com:x@evil.example/', false],
+    ['the bypass without a password', app, 'https://app.example.com@evil.example/', false],
+    ['the bypass with a port-like password and a path', app, 'https://app.example.com:443@evil.example:443/app', false],
+    ['the bypass ending the authority with a query', app, 'https://app.example.com:x@evil.example?q', false],
+    ['an entry that holds the user information itself', ['https://user@app.example.com'], 'https://user@app.example.com/', true],
+    ['an entry with user information, a different host behind it', ['https://user@app.example.com'], 'https://user@app.example.com:x@evil.example/', false],
+    ['host extended by a label', app, 'https://app.example.com.evil.example/', false],
+    ['host extended by letters', app, 'https://app.example.community/', false],
+    ['other scheme', app, 'http://app.example.com/', false],
+    ['capitals in the entry', ['https://APP.example.com'], 'https://app.example.com/', false],
+    ['capitals in the URL', app, 'https://App.example.com/', false],
+    ['a longer prefix with a path', ['https://app.example.com/admin'], 'https://app.example.com/admin/x', true],
+    ['the path prefix extended', ['https://app.example.com/admin'], 'https://app.example.com/administrator', false],
+    ['outside the path prefix', ['https://app.example.com/admin'], 'https://app.example.com/', false],
+    ['an entry ending with "/", end follows', ['https://app.example.com/'], 'https://app.example.com/', true],
+    ['an entry ending with "/", a query follows', ['https://app.example.com/'], 'https://app.example.com/?q', true],
+    ['an entry ending with "/", a path segment follows', ['https://app.example.com/'], 'https://app.example.com/x', false],
+    ['a scheme-only entry', ['file:'], 'file:///C:/app/index.html', true],
+    ['an entry with a port', ['http://localhost:8080'], 'http://localhost:8080/x', true],
+    ['an entry with a port, another port', ['http://localhost:8080'], 'http://localhost:8081/x', false],
+    ['entries in order, a later one matches', ['https://a.example', 'https://b.example'], 'https://b.example/', true],
+    ['an entry longer than the URL', ['https://app.example.com/long'], 'https://app.example.com', false],
+    ['the empty entry against a URL', [''], 'https://app.example.com/', false],
+    ['no entries at all (an empty list) allow every page', [], 'https://anything.example/', true],
+    ['an empty URL, whatever the list', app, '', true],
+  ];
+  for (const [name, entries, url, expected] of cases) {
+    assert.equal(bridged(entries, url), expected, name);
+  }
+});
+
+test('"ZEL_CONFIG" arguments of other types become empty entries that stay in the list', () => {
+  // [42] is one empty entry: the list is not empty, and the empty entry matches nothing here.
+  assert.equal(bridged([42], 'https://app.example.com/'), false);
+  assert.equal(bridged([42, 'https://app.example.com'], 'https://app.example.com/'), true);
+  // An empty entry matches a URL beginning with a delimiter.
+  assert.equal(bridged([true], '#frag'), true);
+});

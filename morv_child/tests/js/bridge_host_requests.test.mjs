@@ -1,0 +1,107 @@
+// Host requests answered by the page's onRequest handlers, directly or through a promise,
+// and the failure answers the renderer sends.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { answers, hostSends, kError, kReply, kRequest, withPage } from './bridge_helpers.mjs';
+
+test('answers to a host request by what the handler does', () => {
+  const cases = [
+    // [name, handler source, [kind, text]]
+    ['returns a string', '(s) => "re:" + s', [kReply, 're:payload']],
+    ['returns a non-ASCII string', '() => "\\u00e9\\u{1F600}"', [kReply, '\u00e9\u{1F600}']],
+    ['returns a number', '() => 42', [kReply, '']],
+    ['returns nothing', '() => {}', [kReply, '']],
+    ['returns null', '() => null', [kReply, '']],
+    ['returns an object', '() => ({ toString: () => "no" })', [kReply, '']],
+    ['returns a thenable that is no promise', '() => ({ then: (f) => f("no") })', [kReply, '']],
+    ['throws an Error', '() => { throw new Error("boom"); }', [kError, 'Uncaught Error: boom']],
+    ['throws a string', '() => { throw "plain"; }', [kError, 'Uncaught plain']],
+    ['resolves with a string', '(s) => Promise.resolve("async " + s)', [kReply, 'async payload']],
+    ['resolves later with a string', '() => Promise.resolve().then(() => "later")', [kReply, 'later']],
+    ['resolves with a number', '() => Promise.resolve(7)', [kReply, '']],
+    ['rejects with an Error', '() => Promise.reject(new Error("bad"))', [kError, 'bad']],
+    ['rejects with a string', '() => Promise.reject("denied")', [kError, 'denied']],
+    ['rejects with an object with a message', '() => Promise.reject({ message: "msg" })', [kError, 'msg']],
+    ['rejects with a number', '() => Promise.reject(3)', [kError, 'HANDLER_ERROR']],
+    ['rejects with the empty string', '() => Promise.reject("")', [kError, 'HANDLER_ERROR']],
+    ['rejects with an Error without a message', '() => Promise.reject(new Error())', [kError, 'HANDLER_ERROR']],
+    ['an async function that throws', 'async () => { throw new TypeError("typed"); }', [kError, 'typed']],
+    ['a promise whose "then" is not a function', '() => { const p = new Promise(() => {}); p.then = 1; return p; }', [kError, 'PROMISE_WIRE_FAILED']],
+    ['a "then" that returns no object', '() => { const p = Promise.resolve("x"); p.then = () => 5; return p; }', [kError, 'PROMISE_WIRE_FAILED']],
+    ['a "then" whose result has no "catch"', '() => { const p = Promise.resolve("x"); p.then = () => ({}); return p; }', [kError, 'PROMISE_WIRE_FAILED']],
+    ['a "then" that throws', '() => { const p = Promise.resolve("x"); p.then = () => { throw new Error("t"); }; return p; }', [kError, 'PROMISE_WIRE_FAILED']],
+  ];
+  for (const [name, handler, [kind, text]] of cases) {
+    withPage({}, ({ renderer, context, frame }) => {
+      renderer.eval(context, `zelBridge.onRequest("r", ${handler}); 0`);
+      hostSends(renderer, frame, kRequest, 21, 'r', 'payload');
+      assert.deepEqual(answers(renderer), [[kind, 21, 'r', text]], name);
+      // The channel moved on: the next request is answered too.
+      renderer.eval(context, 'zelBridge.onRequest("r", () => "next"); 0');
+      hostSends(renderer, frame, kRequest, 22, 'r', '');
+      assert.deepEqual(answers(renderer), [[kReply, 22, 'r', 'next']], name);
+    });
+  }
+});
+
+test('failure answers: no handler, context cannot be entered', () => {
+  withPage({}, ({ renderer, context, frame }) => {
+    hostSends(renderer, frame, kRequest, 1, 'none', '');
+    renderer.eval(context, 'zelBridge.onRequest("r", () => "ok"); 0');
+    renderer.failNext('enter');
+    hostSends(renderer, frame, kRequest, 2, 'r', '');
+    hostSends(renderer, frame, kRequest, 3, 'r', '');
+    assert.deepEqual(answers(renderer), [
+      [kError, 1, 'none', 'NO_HANDLER:none'], [kError, 2, 'r', 'CONTEXT_ENTER_FAILED'], [kReply, 3, 'r', 'ok']]);
+  });
+});
+
+test('a text or binary message whose context cannot be entered is dropped', () => {
+  withPage({}, ({ renderer, context, frame }) => {
+    renderer.eval(context, 'zelBridge.onText("t", (s) => note(s)); 0');
+    renderer.failNext('enter');
+    hostSends(renderer, frame, 1, 0, 't', 'lost');
+    hostSends(renderer, frame, 1, 0, 't', 'kept');
+    assert.deepEqual(JSON.parse(renderer.eval(context, 'JSON.stringify(log)')), [['kept']]);
+  });
+});
+
+test('a page request whose context cannot be entered at the answer stays unsettled', () => {
+  withPage({}, ({ renderer, context, frame }) => {
+    renderer.eval(context, 'zelBridge.request("db", "q").then((v) => note(v), (e) => note(e.message)); 0');
+    renderer.failNext('enter');
+    hostSends(renderer, frame, kReply, 1, 'db', 'lost');
+    // The entry went with the failed attempt: a second answer finds nothing either.
+    hostSends(renderer, frame, kReply, 1, 'db', 'again');
+    assert.deepEqual(JSON.parse(renderer.eval(context, 'JSON.stringify(log)')), []);
+  });
+});
+
+test('exceptions thrown by onText and onBinary handlers are swallowed', () => {
+  withPage({}, ({ renderer, context, frame }) => {
+    renderer.eval(context, `
+      zelBridge.onText("t", (s) => { note(s); throw new Error("ignored"); });
+      zelBridge.onBinary("b", () => { note("b"); throw 1; });
+      0`);
+    hostSends(renderer, frame, 1, 0, 't', 'one');
+    hostSends(renderer, frame, 0, 0, 'b', 'x');
+    hostSends(renderer, frame, 1, 0, 't', 'two');
+    assert.deepEqual(JSON.parse(renderer.eval(context, 'JSON.stringify(log)')), [['one'], ['b'], ['two']]);
+    assert.deepEqual(answers(renderer), []);
+  });
+});
+
+test('a host request before any installation gets no answer and blocks nothing', () => {
+  withPage({ url: 'https://refused.example/', allow: ['https://app.example'] }, ({ renderer, frame }) => {
+    hostSends(renderer, frame, kRequest, 5, 'r', '');
+    hostSends(renderer, frame, kRequest, 6, 'r', '');
+    assert.deepEqual(answers(renderer), []);
+    // Bridged now (retry); the channel is free.
+    renderer.setUrl(frame, 'https://app.example/');
+    renderer.message(frame, 'ZEL_CONFIG', ['https://app.example']);
+    const [context] = renderer.contextsOf(frame);
+    renderer.eval(context, 'zelBridge.onRequest("r", () => "now"); 0');
+    hostSends(renderer, frame, kRequest, 7, 'r', '');
+    assert.deepEqual(answers(renderer), [[kReply, 7, 'r', 'now']]);
+  });
+});

@@ -1,0 +1,121 @@
+#include "morv_child/origin_allowlist.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct MatchCase {
+  const char* why;
+  const char* entry;
+  const char* url;
+  bool matches;
+};
+
+// User information next to what stays allowed, so the refusal is seen not to spill over.
+const MatchCase kUserInformationCases[] = {
+    {"entry's host used as the user name, port-like password",
+     "https://app.example.com", "https://app.example.com:x@evil.example/", false},
+    {"entry's host as the user name, bare password", "https://app.example.com",
+     "https://app.example.com:@evil.example", false},
+    {"user information with several @, the last one counts", "https://app.example.com",
+     "https://app.example.com:a@b@evil.example/path", false},
+    {"user information ending in a query", "https://app.example.com",
+     "https://app.example.com:x@evil.example?q", false},
+    {"user information ending in a fragment", "https://app.example.com",
+     "https://app.example.com:x@evil.example#f", false},
+    {"user information after a port-like entry", "https://app.example.com:443",
+     "https://app.example.com:443:x@evil.example/", false},
+    {"any port", "https://app.example.com", "https://app.example.com:8443/", true},
+    {"port and path", "https://app.example.com", "https://app.example.com:8443/a/b", true},
+    {"@ in the path", "https://app.example.com", "https://app.example.com/u@v", true},
+    {"@ in the query", "https://app.example.com", "https://app.example.com?mail=a@b", true},
+    {"@ in the fragment", "https://app.example.com", "https://app.example.com#x@evil.example",
+     true},
+    {"@ after a port, inside the path", "https://app.example.com",
+     "https://app.example.com:8443/x@evil.example", true},
+    {"entry that holds the user information itself", "https://user@app.example.com",
+     "https://user@app.example.com/path", true},
+    {"entry with user information, more user information after it",
+     "https://user@app.example.com", "https://user@app.example.com:x@evil.example/", false},
+    {"longer prefix with a path", "https://app.example.com/app", "https://app.example.com/app/x",
+     true},
+    {"longer prefix with a path, @ further on", "https://app.example.com/app",
+     "https://app.example.com/app?to=a@b", true},
+    {"scheme-only entry", "https", "https://anything.example/", true},
+    {"scheme-only entry with colon", "https:", "https://anything.example/", true},
+    {"scheme-only entry, user information lies after the entry", "https",
+     "https://user@anything.example/", false},
+    {"URL without an authority keeps its @", "mailto", "mailto:someone@example.com", true},
+};
+
+const MatchCase kPrefixCases[] = {
+    {"exactly the entry", "https://app.example.com", "https://app.example.com", true},
+    {"path", "https://app.example.com", "https://app.example.com/index.html", true},
+    {"query", "https://app.example.com", "https://app.example.com?x=1", true},
+    {"fragment", "https://app.example.com", "https://app.example.com#top", true},
+    {"host extended by another label", "https://app.example.com",
+     "https://app.example.com.evil.example/", false},
+    {"host extended by letters", "https://app.example.com", "https://app.example.community/",
+     false},
+    {"host written in capitals in the entry", "https://APP.example.com",
+     "https://app.example.com/", false},
+    {"scheme in capitals in the URL", "https://app.example.com", "HTTPS://app.example.com/",
+     false},
+    {"entry longer than the URL", "https://app.example.com/", "https://app.example.com", false},
+    {"other scheme", "https://app.example.com", "http://app.example.com/", false},
+    {"no default port removal", "https://app.example.com:443", "https://app.example.com/", false},
+    {"entry ending in a slash, then end", "https://app.example.com/", "https://app.example.com/",
+     true},
+    {"entry ending in a slash, then a query", "https://app.example.com/",
+     "https://app.example.com/?q", true},
+    {"entry ending in a slash, then a path segment", "https://app.example.com/",
+     "https://app.example.com/index.html", false},
+    {"path entry, next segment merely begins the same", "https://app.example.com/app",
+     "https://app.example.com/application", false},
+    {"no decoding", "https://app.example.com/a b", "https://app.example.com/a%20b", false},
+    {"empty entry, empty URL", "", "", true},
+    {"empty entry, URL beginning with a delimiter", "", "/path", true},
+    {"empty entry, ordinary URL", "", "https://app.example.com/", false},
+    {"empty URL, non-empty entry", "https://app.example.com", "", false},
+};
+
+void RunCases(const MatchCase* begin, const MatchCase* end) {
+  for (const MatchCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE(std::string(c->why) + ": entry \"" + c->entry + "\", url \"" + c->url + "\"");
+    EXPECT_EQ(OriginEntryMatches(c->entry, c->url), c->matches);
+  }
+}
+
+TEST(OriginAllowlist, UserInformationIsRefusedWhereItHidesTheHostOnly) {
+  RunCases(std::begin(kUserInformationCases), std::end(kUserInformationCases));
+}
+
+TEST(OriginAllowlist, PrefixFollowedByADelimiter) {
+  RunCases(std::begin(kPrefixCases), std::end(kPrefixCases));
+}
+
+TEST(OriginAllowlist, BytesAfterTheEntryAreNeverRead) {
+  // An entry given as a view into a longer buffer: only its own bytes count.
+  const std::string buffer = "https://app.example.comXYZ";
+  const std::string_view entry(buffer.data(), 23);
+  EXPECT_TRUE(OriginEntryMatches(entry, "https://app.example.com/"));
+}
+
+TEST(OriginAllowlist, AnyEntryInOrder) {
+  const std::vector<std::string> entries = {"https://a.example", "", "https://b.example:8080"};
+  EXPECT_TRUE(AnyOriginEntryMatches(entries, "https://b.example:8080/x"));
+  EXPECT_TRUE(AnyOriginEntryMatches(entries, "https://a.example"));
+  EXPECT_TRUE(AnyOriginEntryMatches(entries, ""));  // through the empty entry
+  EXPECT_FALSE(AnyOriginEntryMatches(entries, "https://b.example/"));
+  EXPECT_FALSE(AnyOriginEntryMatches(entries, "https://a.example:x@evil.example/"));
+}
+
+TEST(OriginAllowlist, EmptyListMatchesNothing) {
+  EXPECT_FALSE(AnyOriginEntryMatches({}, "https://app.example.com/"));
+  EXPECT_FALSE(AnyOriginEntryMatches({}, ""));
+}
+
+}  // namespace

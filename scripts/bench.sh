@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The full benchmarks, on an optimised build of their own (build/bench): the wire codec
+# with Google Benchmark, then the page bridge on the CEF runtime, each figure printed as a
+# ratio against its limit measured in the same run. The test command runs both briefly
+# on the debug build only to keep them working; figures come from here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=${BENCH_JOBS:-4}
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_OBJCXX_COMPILER=clang++ >/dev/null
+cmake --build build/bench -j "$jobs" --target zel_wire_codec_bench morv_renderer morv_bench_baselines
+echo "=== wire codec"
+build/bench/morv_child/zel_wire_codec_bench --benchmark_color=false
+echo
+echo "=== page bridge"
+MORV_RENDERER_ADDON="$PWD/build/bench/cef_standin/addon/morv_renderer.node" \
+MORV_BENCH_BASELINES="$PWD/build/bench/cef_standin/addon/morv_bench_baselines.node" \
+  node morv_child/bench/bridge_bench.mjs "$@"

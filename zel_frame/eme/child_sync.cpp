@@ -1,0 +1,154 @@
+#include "child_sync.h"
+
+#include "batch_count.h"
+#include "child_table.h"
+#include "sync_candidates.h"
+
+namespace zel {
+
+namespace {
+
+struct SyncItem {
+  WindowHandle hwnd;
+  Bounds target;
+};
+
+// What one sync moves, copied out of the table under the lock.
+struct SyncSnapshot {
+  SyncItem item[max_sync_candidates];
+  int32_t size;
+};
+
+// Copies the chosen children; false when the host is gone or nothing is to be moved.
+bool take_snapshot(SyncPlatform& platform, WindowHandle host, bool limit_in_size_move, SyncSnapshot& snapshot) {
+  snapshot.size = 0;
+  CandidateList chosen;
+  TableLock lock(platform);
+  HostTable table{};
+  if (!platform.find_table(host, &table) || table.count <= 0) return false;
+  const bool in_size_move = limit_in_size_move && table.in_size_move == 1;
+  select_for_sync(
+      table.children, table.count, in_size_move, [&](WindowHandle hwnd) { return platform.window_exists(hwnd); },
+      chosen);
+  for (int32_t i = 0; i < chosen.size; ++i) {
+    const EmeChild& child = table.children[chosen.index[i]];
+    snapshot.item[i] = {child.hwnd, target_of(child)};
+  }
+  snapshot.size = chosen.size;
+  return snapshot.size > 0;
+}
+
+// Adds every item and commits once. When an add fails the platform has dropped the batch:
+// it is abandoned, nothing is committed, and the caller leaves every child dirty.
+bool run_batch(SyncPlatform& platform, const SyncSnapshot& snapshot, uint32_t flags) {
+  if (!platform.begin_batch(snapshot.size)) return false;
+  for (int32_t i = 0; i < snapshot.size; ++i) {
+    const SyncItem& item = snapshot.item[i];
+    const Bounds place = (flags & swp::no_move) != 0 ? Bounds{0, 0, item.target.width, item.target.height} : item.target;
+    if (!platform.add_to_batch(item.hwnd, place, flags)) {
+      platform.abandon_batch();
+      return false;
+    }
+  }
+  platform.commit_batch();
+  return true;
+}
+
+// After a committed move. The commit sent position messages whose handlers (resize reports)
+// may have removed or added children or uninstalled the host, so the record is looked up again
+// and each child found again by its window. A child whose target changed meanwhile is dirty
+// again, even when a nested sync already took it there: this batch may have moved it back.
+void record_applied(SyncPlatform& platform, WindowHandle host, const SyncSnapshot& snapshot) {
+  TableLock lock(platform);
+  HostTable table{};
+  if (!platform.find_table(host, &table)) return;
+  for (int32_t i = 0; i < snapshot.size; ++i) {
+    const int32_t index = find_child_index(table.children, table.count, snapshot.item[i].hwnd);
+    if (index < 0) continue;
+    EmeChild& child = table.children[index];
+    set_applied(child, snapshot.item[i].target);
+    child.dirty = target_of(child) == snapshot.item[i].target ? 0 : 1;
+  }
+}
+
+// Between the phases of a two-phase sync: drops the children that are no longer registered;
+// false when the host itself is gone.
+bool keep_registered(SyncPlatform& platform, WindowHandle host, SyncSnapshot& snapshot) {
+  TableLock lock(platform);
+  HostTable table{};
+  if (!platform.find_table(host, &table)) return false;
+  int32_t kept = 0;
+  for (int32_t i = 0; i < snapshot.size; ++i) {
+    if (find_child_index(table.children, table.count, snapshot.item[i].hwnd) < 0) continue;
+    snapshot.item[kept++] = snapshot.item[i];
+  }
+  snapshot.size = kept;
+  return true;
+}
+
+int32_t smaller(int32_t a, int32_t b) { return a < b ? a : b; }
+
+struct ClipList {
+  WindowHandle hwnd[max_sync_candidates];
+  int32_t size;
+};
+
+// Clips each child to the part of its new size that it already covers, so the in-place resize
+// uncovers nothing the child has not painted yet.
+void clip_to_covered(SyncPlatform& platform, const SyncSnapshot& snapshot, ClipList& clipped) {
+  clipped.size = 0;
+  for (int32_t i = 0; i < snapshot.size; ++i) {
+    const SyncItem& item = snapshot.item[i];
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!platform.window_size(item.hwnd, &width, &height)) continue;
+    if (platform.clip_window(item.hwnd, smaller(width, item.target.width), smaller(height, item.target.height))) {
+      clipped.hwnd[clipped.size++] = item.hwnd;
+    }
+  }
+}
+
+void unclip_all(SyncPlatform& platform, const ClipList& clipped) {
+  for (int32_t i = 0; i < clipped.size; ++i) platform.unclip_window(clipped.hwnd[i]);
+}
+
+}  // namespace
+
+int32_t apply_pending(SyncPlatform& platform, WindowHandle host) {
+  SyncSnapshot snapshot;
+  if (!take_snapshot(platform, host, true, snapshot)) return 0;
+  {
+    PositioningScope positioning;
+    if (!run_batch(platform, snapshot, move_and_size_flags)) return 0;
+  }
+  record_applied(platform, host, snapshot);
+  return snapshot.size;
+}
+
+int32_t two_phase_sync(SyncPlatform& platform, WindowHandle host) {
+  SyncSnapshot snapshot;
+  if (!take_snapshot(platform, host, false, snapshot)) return 0;
+  {
+    PositioningScope positioning;
+    ClipList clipped;
+    clip_to_covered(platform, snapshot, clipped);
+    if (!run_batch(platform, snapshot, size_in_place_flags)) {
+      unclip_all(platform, clipped);
+      return 0;
+    }
+    // The commit ran the children's position handlers: look the host up again.
+    const bool host_alive = keep_registered(platform, host, snapshot);
+    platform.flush_compositor();
+    for (int32_t i = 0; i < clipped.size; ++i) {
+      platform.unclip_window(clipped.hwnd[i]);
+      platform.fill_window(clipped.hwnd[i]);
+    }
+    if (!host_alive || snapshot.size == 0) return 0;
+    if (!run_batch(platform, snapshot, move_and_size_flags)) return 0;
+  }
+  record_applied(platform, host, snapshot);
+  platform.flush_compositor();
+  return snapshot.size;
+}
+
+}  // namespace zel

@@ -1,0 +1,184 @@
+// Host installation and the child registry: the five exports that install and remove the
+// subsystem on a host and register and unregister its browser windows.
+#include <cstdlib>
+#include <cstring>
+
+#include "child_table.h"
+#include "eme_routines.h"
+
+namespace zel {
+
+namespace {
+
+constexpr UINT place_and_show_flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER;
+static_assert(place_and_show_flags == 0x0254, "immediate placement of a new child");
+
+HWND as_window(void* window) { return static_cast<HWND>(window); }
+
+void add_clip_children(HWND host) {
+  const LONG style = GetWindowLongW(host, GWL_STYLE);
+  if ((style & WS_CLIPCHILDREN) == 0) SetWindowLongW(host, GWL_STYLE, style | WS_CLIPCHILDREN);
+}
+
+void subclass_host(HWND host, EmeData* data) {
+  const auto replaced =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&host_wnd_proc)));
+  if (replaced == nullptr || replaced == &host_wnd_proc) return;
+  EmeLock lock;
+  data->prev_proc = replaced;
+}
+
+// Makes room for one more entry; false when the table cannot grow (it stays as it was).
+bool ensure_room(EmeData& data) {
+  if (data.count < data.capacity) return true;
+  const int32_t capacity = grown_capacity(data.capacity);
+  if (capacity == 0) return false;
+  auto* grown = static_cast<EmeChild*>(std::realloc(data.children, table_bytes(capacity)));
+  if (grown == nullptr) return false;
+  std::memset(grown + data.capacity, 0, table_bytes(capacity - data.capacity));
+  data.children = grown;
+  data.capacity = capacity;
+  return true;
+}
+
+// Registers the entry; 0, 1 when it was already registered, or the growth failure.
+int32_t register_entry(HWND host, HWND child, const Bounds& bounds) {
+  EmeLock lock;
+  EmeData* data = find_eme_data(host);
+  if (data == nullptr) return ZEL_EME_ERR_NOT_INSTALLED;
+  if (find_child(*data, child) >= 0) return 1;
+  if (!ensure_room(*data)) return ZEL_EME_ERR_TABLE_GROWTH;
+  data->children[data->count] = new_entry(child, bounds);
+  data->count += 1;
+  return ZEL_EME_OK;
+}
+
+// The child and the windows inside it share one paint state.
+void hook_child_tree(HWND child) {
+  auto* state = static_cast<EmePaintState*>(GetPropW(child, paint_state_property));
+  if (state == nullptr) state = static_cast<EmePaintState*>(std::calloc(1, sizeof(EmePaintState)));
+  if (state == nullptr) return;
+  hook_window(child, state);
+  hook_descendants(child, state);
+  if (state->refs == 0) std::free(state);
+}
+
+void unhook_child_tree(HWND child) {
+  unhook_descendants(child);
+  unhook_window(child);
+}
+
+// Paints the host where the removed child was, so no stale content shows until it repaints.
+void fill_vacated_area(HWND host, HWND child) {
+  RECT area{};
+  if (!GetWindowRect(child, &area)) return;
+  MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&area), 2);
+  HDC dc = GetDC(host);
+  if (dc == nullptr) return;
+  FillRect(dc, &area, get_fill_brush());
+  ReleaseDC(host, dc);
+}
+
+}  // namespace
+
+int32_t find_child(const EmeData& data, HWND child) { return find_child_index(data.children, data.count, child); }
+
+}  // namespace zel
+
+using namespace zel;
+
+extern "C" {
+
+int32_t zel_eme_install(void* window, int32_t capacity) {
+  const HWND host = as_window(window);
+  if (host == nullptr || capacity <= 0) return ZEL_EME_ERR_ARGUMENT;
+  if (find_eme_data(host) != nullptr) return ZEL_EME_OK;
+
+  auto* data = static_cast<EmeData*>(std::calloc(1, sizeof(EmeData)));
+  if (data == nullptr) return ZEL_EME_ERR_NO_RECORD_MEMORY;
+  data->children = static_cast<EmeChild*>(std::calloc(static_cast<size_t>(capacity), sizeof(EmeChild)));
+  if (data->children == nullptr) {
+    std::free(data);
+    return ZEL_EME_ERR_NO_TABLE_MEMORY;
+  }
+  data->hwnd = host;
+  data->capacity = capacity;
+  {
+    EmeLock lock;
+    // Attached before the subclass, so host_wnd_proc finds it from its first message.
+    SetPropW(host, eme_data_property, data);
+    cache_host_data(host, data);
+  }
+  add_clip_children(host);
+  SetClassLongPtrW(host, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(get_fill_brush()));
+  subclass_host(host, data);
+  load_dwm();
+  return ZEL_EME_OK;
+}
+
+int32_t zel_eme_uninstall(void* window) {
+  const HWND host = as_window(window);
+  EmeData* data = nullptr;
+  {
+    // Once the property is gone no sync, export or window procedure finds the record, and
+    // this call owns it alone.
+    EmeLock lock;
+    data = find_eme_data(host);
+    if (data == nullptr) return ZEL_EME_ERR_NOT_INSTALLED;
+    RemovePropW(host, eme_data_property);
+    cache_host_data(host, nullptr);
+  }
+  if (data->prev_proc != nullptr) SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(data->prev_proc));
+  for (int32_t i = 0; i < data->count; ++i) {
+    if (data->children[i].hwnd != nullptr) unhook_child_tree(data->children[i].hwnd);
+  }
+  std::free(data->children);
+  std::free(data);
+  return ZEL_EME_OK;
+}
+
+int32_t zel_eme_add_child(void* window, void* child_window, int32_t x, int32_t y, int32_t width, int32_t height) {
+  const HWND host = as_window(window);
+  const HWND child = as_window(child_window);
+  const int32_t registered = register_entry(host, child, {x, y, width, height});
+  if (registered == 1) return ZEL_EME_OK;
+  if (registered != ZEL_EME_OK) return registered;
+
+  if (width > 0 && height > 0) {
+    PositioningScope positioning;
+    SetWindowPos(child, nullptr, x, y, width, height, place_and_show_flags);
+  }
+  if (child != nullptr) hook_child_tree(child);
+  set_managed(child, true);
+  return ZEL_EME_OK;
+}
+
+int32_t zel_eme_remove_child(void* window, void* child_window) {
+  const HWND host = as_window(window);
+  const HWND child = as_window(child_window);
+  {
+    // The entry goes first, under the lock: a sync running on another thread no longer
+    // finds the child it is about to hide.
+    EmeLock lock;
+    EmeData* data = find_eme_data(host);
+    if (data == nullptr) return ZEL_EME_ERR_NOT_INSTALLED;
+    const int32_t index = find_child(*data, child);
+    if (index < 0) return ZEL_EME_ERR_NOT_REGISTERED;
+    data->removed_at = GetTickCount64();
+    remove_entry(data->children, &data->count, index);
+  }
+  fill_vacated_area(host, child);
+  ShowWindow(child, SW_HIDE);
+  set_managed(child, false);
+  set_managed_hidden(child, false);
+  if (child != nullptr) unhook_child_tree(child);
+  return ZEL_EME_OK;
+}
+
+int32_t zel_eme_get_child_count(void* window) {
+  EmeLock lock;
+  const EmeData* data = find_eme_data(as_window(window));
+  return data != nullptr ? data->count : 0;
+}
+
+}  // extern "C"

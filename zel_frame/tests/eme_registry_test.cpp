@@ -1,0 +1,306 @@
+// Host installation and the child registry on real windows under Wine: result codes, the
+// window properties, hooking of a child and the windows inside it, the early-paint takeover,
+// the shared paint state, destruction, the host's erase after a removal, and the frame and
+// the registry subclassing one host in either order.
+#include <gtest/gtest.h>
+
+#include "eme_test_windows.h"
+
+namespace {
+
+using namespace zel_test;
+
+class Registry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clear_log();
+    clear_child_log();
+    host = create_test_window();
+    ASSERT_NE(host, nullptr);
+  }
+  void TearDown() override {
+    zel_eme_uninstall(host);
+    DestroyWindow(host);
+    pump_messages();
+  }
+  HWND host = nullptr;
+};
+
+TEST_F(Registry, InstallResults) {
+  EXPECT_EQ(zel_eme_install(nullptr, 4), -1);
+  EXPECT_EQ(zel_eme_install(host, 0), -1);
+  EXPECT_EQ(zel_eme_install(host, -1), -1);
+  EXPECT_EQ(eme_record(host), nullptr);
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  zel::EmeData* first = eme_record(host);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(zel_eme_install(host, 99), 0);
+  EXPECT_EQ(eme_record(host), first);
+  EXPECT_EQ(first->capacity, 4);
+  EXPECT_EQ(first->hwnd, host);
+  EXPECT_NE(window_procedure(host), &class_proc);
+  EXPECT_EQ(first->prev_proc, &class_proc);
+  EXPECT_NE(GetWindowLongW(host, GWL_STYLE) & WS_CLIPCHILDREN, 0);
+  // The host's class erases with the fill colour from now on.
+  HBRUSH background = reinterpret_cast<HBRUSH>(GetClassLongPtrW(host, GCLP_HBRBACKGROUND));
+  LOGBRUSH brush{};
+  ASSERT_NE(GetObjectW(background, sizeof(brush), &brush), 0);
+  EXPECT_EQ(brush.lbColor, zel::default_fill_color);
+
+  EXPECT_EQ(zel_eme_uninstall(host), 0);
+  EXPECT_EQ(eme_record(host), nullptr);
+  EXPECT_EQ(window_procedure(host), &class_proc);
+  EXPECT_EQ(zel_eme_uninstall(host), -1);
+  EXPECT_EQ(zel_eme_add_child(host, host, 0, 0, 1, 1), -1);
+  EXPECT_EQ(zel_eme_remove_child(host, host), -1);
+  EXPECT_EQ(zel_eme_get_child_count(host), 0);
+}
+
+TEST_F(Registry, AddingHooksTheChildAndItsDescendantsWithOnePaintState) {
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  const ChildTree tree = create_child_tree(host, 0, 0, 50, 50);
+  ASSERT_EQ(zel_eme_add_child(host, tree.child, 10, 20, 300, 200), 0);
+  EXPECT_EQ(zel_eme_get_child_count(host), 1);
+  EXPECT_TRUE(placed_at(tree.child, 10, 20, 300, 200));
+  EXPECT_EQ(GetPropW(tree.child, L"ZelEmeManaged"), reinterpret_cast<HANDLE>(1));
+  EXPECT_EQ(GetPropW(tree.inner, L"ZelEmeManaged"), nullptr);
+
+  auto* state = static_cast<zel::EmePaintState*>(GetPropW(tree.child, L"ZelEmePaintState"));
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->refs, 3);
+  const WNDPROC hook = window_procedure(tree.child);
+  EXPECT_NE(hook, &child_class_proc);
+  for (HWND w : {tree.child, tree.inner, tree.innermost}) {
+    EXPECT_EQ(window_procedure(w), hook);
+    EXPECT_EQ(GetPropW(w, L"ZelEmeChildProc"), reinterpret_cast<HANDLE>(&child_class_proc));
+    EXPECT_EQ(GetPropW(w, L"ZelEmePaintState"), state);
+  }
+  // Same child again: nothing changes, the new bounds are ignored.
+  EXPECT_EQ(zel_eme_add_child(host, tree.child, 0, 0, 5, 5), 0);
+  EXPECT_EQ(zel_eme_get_child_count(host), 1);
+  EXPECT_TRUE(placed_at(tree.child, 10, 20, 300, 200));
+  EXPECT_EQ(state->refs, 3);
+
+  // Messages still reach the browser's own procedure through the hook.
+  SendMessageW(tree.inner, WM_USER + 7, 0, 0);
+  EXPECT_EQ(child_saw(tree.inner, WM_USER + 7), 1);
+
+  EXPECT_EQ(zel_eme_remove_child(host, tree.child), 0);
+  for (HWND w : {tree.child, tree.inner, tree.innermost}) {
+    EXPECT_EQ(window_procedure(w), &child_class_proc);
+    EXPECT_EQ(GetPropW(w, L"ZelEmeChildProc"), nullptr);
+    EXPECT_EQ(GetPropW(w, L"ZelEmePaintState"), nullptr);
+  }
+  EXPECT_EQ(GetPropW(tree.child, L"ZelEmeManaged"), nullptr);
+  EXPECT_FALSE(IsWindowVisible(tree.child));
+  EXPECT_EQ(zel_eme_get_child_count(host), 0);
+}
+
+TEST_F(Registry, ChildWithoutPositiveSizeIsRegisteredWithoutMovingOrShowing) {
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  const HWND child = create_child(host, 5, 6, 70, 80);
+  ShowWindow(child, SW_HIDE);
+  ASSERT_EQ(zel_eme_add_child(host, child, 100, 100, 0, 50), 0);
+  EXPECT_EQ(zel_eme_get_child_count(host), 1);
+  EXPECT_TRUE(placed_at(child, 5, 6, 70, 80));
+  EXPECT_FALSE(IsWindowVisible(child));
+}
+
+TEST_F(Registry, TableGrowsAndRemovalMovesTheLastEntry) {
+  ASSERT_EQ(zel_eme_install(host, 1), 0);
+  std::vector<HWND> children;
+  std::vector<int32_t> capacities;
+  for (int i = 0; i < 17; ++i) {
+    children.push_back(create_child(host, 0, 0, 10, 10));
+    ASSERT_EQ(zel_eme_add_child(host, children.back(), i, 0, 10, 10), 0);
+    capacities.push_back(eme_record(host)->capacity);
+  }
+  EXPECT_EQ(capacities[0], 1);
+  EXPECT_EQ(capacities[1], 16);
+  EXPECT_EQ(capacities[15], 16);
+  EXPECT_EQ(capacities[16], 32);
+
+  // Removing the middle one of the first three: the last entry takes its slot.
+  EXPECT_EQ(zel_eme_remove_child(host, children[1]), 0);
+  const zel::EmeData* data = eme_record(host);
+  EXPECT_EQ(data->count, 16);
+  EXPECT_EQ(data->children[0].hwnd, children[0]);
+  EXPECT_EQ(data->children[1].hwnd, children[16]);
+  EXPECT_EQ(data->children[2].hwnd, children[2]);
+
+  const uint64_t removed_at = data->removed_at;
+  EXPECT_NE(removed_at, 0u);
+  EXPECT_EQ(zel_eme_remove_child(host, children[1]), -2);
+  EXPECT_EQ(eme_record(host)->removed_at, removed_at);
+}
+
+TEST_F(Registry, EarlyPaintProcedureIsTakenOver) {
+  static int early_calls = 0;
+  struct Early {
+    static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+      ++early_calls;
+      return CallWindowProcW(&child_class_proc, hwnd, message, wparam, lparam);
+    }
+  };
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  const HWND child = create_child(host, 0, 0, 40, 40);
+  // Another component's early-paint subclass, with the procedure it replaced in its property.
+  const WNDPROC original = subclass(child, &Early::proc);
+  SetPropW(child, L"MorvEarlyPaintProc", reinterpret_cast<HANDLE>(original));
+  SetPropW(child, L"MorvEarlyPaintTick", reinterpret_cast<HANDLE>(1234));
+
+  const HWND plain = create_child(host, 50, 0, 10, 10);
+  ASSERT_EQ(zel_eme_add_child(host, plain, 50, 0, 10, 10), 0);
+  ASSERT_EQ(zel_eme_add_child(host, child, 0, 0, 40, 40), 0);
+  EXPECT_EQ(window_procedure(child), window_procedure(plain));
+  EXPECT_EQ(GetPropW(child, L"ZelEmeChildProc"), reinterpret_cast<HANDLE>(&child_class_proc));
+  EXPECT_EQ(GetPropW(child, L"MorvEarlyPaintProc"), nullptr);
+  EXPECT_EQ(GetPropW(child, L"MorvEarlyPaintTick"), nullptr);
+  early_calls = 0;
+  SendMessageW(child, WM_USER + 1, 0, 0);
+  EXPECT_EQ(early_calls, 0);
+  EXPECT_EQ(child_saw(child, WM_USER + 1), 1);
+}
+
+TEST_F(Registry, PaintStateIsSharedAndDroppedWithEachWindow) {
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  const ChildTree tree = create_child_tree(host, 0, 0, 40, 40);
+  // A window inside the child that already has a paint state keeps it.
+  zel::EmePaintState own{};
+  own.refs = 1;
+  SetPropW(tree.innermost, L"ZelEmePaintState", &own);
+  ASSERT_EQ(zel_eme_add_child(host, tree.child, 0, 0, 40, 40), 0);
+  auto* state = static_cast<zel::EmePaintState*>(GetPropW(tree.child, L"ZelEmePaintState"));
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(GetPropW(tree.inner, L"ZelEmePaintState"), state);
+  EXPECT_EQ(GetPropW(tree.innermost, L"ZelEmePaintState"), &own);
+  EXPECT_EQ(state->refs, 2);
+  EXPECT_EQ(own.refs, 1);
+  RemovePropW(tree.innermost, L"ZelEmePaintState");
+
+  DestroyWindow(tree.inner);  // drops one reference; the child's keeps the record alive
+  EXPECT_EQ(state->refs, 1);
+  EXPECT_EQ(GetPropW(tree.child, L"ZelEmePaintState"), state);
+  EXPECT_EQ(zel_eme_remove_child(host, tree.child), 0);  // the last one: freed
+  EXPECT_EQ(GetPropW(tree.child, L"ZelEmePaintState"), nullptr);
+}
+
+TEST_F(Registry, DestroyingAHookedWindowRestoresItsProcedureFirst) {
+  static WNDPROC at_nc_destroy = nullptr;
+  struct Probe {
+    static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+      if (message == WM_NCDESTROY) at_nc_destroy = window_procedure(hwnd);
+      return CallWindowProcW(&child_class_proc, hwnd, message, wparam, lparam);
+    }
+  };
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  const HWND child = create_child(host, 0, 0, 40, 40);
+  subclass(child, &Probe::proc);
+  const HWND inner = create_child(child, 0, 0, 10, 10);
+  ASSERT_EQ(zel_eme_add_child(host, child, 0, 0, 40, 40), 0);
+  auto* state = static_cast<zel::EmePaintState*>(GetPropW(child, L"ZelEmePaintState"));
+  ASSERT_EQ(state->refs, 2);
+  SetPropW(child, L"EmeHostPtr", reinterpret_cast<HANDLE>(host));
+  SetPropW(child, L"ZelEmeManagedHidden", reinterpret_cast<HANDLE>(1));
+
+  DestroyWindow(inner);
+  EXPECT_EQ(state->refs, 1);
+  at_nc_destroy = nullptr;
+  DestroyWindow(child);
+  EXPECT_EQ(at_nc_destroy, &Probe::proc);
+  // The entry stays until the host removes it.
+  EXPECT_EQ(zel_eme_get_child_count(host), 1);
+  EXPECT_EQ(zel_eme_remove_child(host, child), 0);
+}
+
+TEST_F(Registry, HostEraseIsFilledForHalfASecondAfterARemoval) {
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  const HWND child = create_child(host, 0, 0, 40, 40);
+  ASSERT_EQ(zel_eme_add_child(host, child, 0, 0, 40, 40), 0);
+  HDC screen = GetDC(host);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+  SelectObject(memory, bitmap);
+
+  ASSERT_EQ(zel_eme_remove_child(host, child), 0);
+  eme_record(host)->removed_at = GetTickCount64() - 100;
+  clear_log();
+  EXPECT_EQ(SendMessageW(host, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0), 1);
+  EXPECT_EQ(GetPixel(memory, 2, 2), zel::default_fill_color);
+  EXPECT_EQ(index_of("class", WM_ERASEBKGND), -1);
+
+  eme_record(host)->removed_at = GetTickCount64() - 600;
+  SendMessageW(host, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+  EXPECT_NE(index_of("class", WM_ERASEBKGND), -1);
+  EXPECT_EQ(eme_record(host)->removed_at, 0u);
+
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  ReleaseDC(host, screen);
+}
+
+TEST_F(Registry, HostNotesItsOwnSizeMoveLoop) {
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  SendMessageW(host, WM_ENTERSIZEMOVE, 0, 0);
+  EXPECT_EQ(eme_record(host)->in_size_move, 1);
+  SendMessageW(host, WM_EXITSIZEMOVE, 0, 0);
+  EXPECT_EQ(eme_record(host)->in_size_move, 0);
+  EXPECT_NE(index_of("class", WM_ENTERSIZEMOVE), -1);
+}
+
+TEST_F(Registry, UninstallUnhooksEveryChildTree) {
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  const ChildTree a = create_child_tree(host, 0, 0, 20, 20);
+  const ChildTree b = create_child_tree(host, 30, 0, 20, 20);
+  ASSERT_EQ(zel_eme_add_child(host, a.child, 0, 0, 20, 20), 0);
+  ASSERT_EQ(zel_eme_add_child(host, b.child, 30, 0, 20, 20), 0);
+  EXPECT_EQ(zel_eme_uninstall(host), 0);
+  for (HWND w : {a.child, a.inner, a.innermost, b.child, b.inner, b.innermost}) {
+    EXPECT_EQ(window_procedure(w), &child_class_proc);
+    EXPECT_EQ(GetPropW(w, L"ZelEmePaintState"), nullptr);
+  }
+}
+
+// ---- the frame and the registry on one window --------------------------------------------
+
+TEST_F(Registry, FrameAndRegistryShareTheHostInEitherOrder) {
+  for (bool frame_first : {true, false}) {
+    const HWND window = create_test_window();
+    const HWND child = create_child(window, 0, 0, 40, 40);
+    WNDPROC first_subclass = nullptr;
+    if (frame_first) {
+      ASSERT_EQ(zel_install(window, &record_event, 0), 0);
+      first_subclass = window_procedure(window);
+      ASSERT_EQ(zel_eme_install(window, 4), 0);
+    } else {
+      ASSERT_EQ(zel_eme_install(window, 4), 0);
+      first_subclass = window_procedure(window);
+      ASSERT_EQ(zel_install(window, &record_event, 0), 0);
+    }
+    ASSERT_NE(first_subclass, window_procedure(window));
+    ASSERT_EQ(zel_eme_add_child(window, child, 0, 0, 40, 40), 0);
+    ASSERT_EQ(zel_eme_remove_child(window, child), 0);
+    clear_log();
+
+    // The frame answers its own message and reports the event; the class still sees WM_SIZE.
+    SendMessageW(window, WM_SIZE, 0, MAKELPARAM(100, 100));
+    EXPECT_EQ(entries_of("event").size(), 1u) << frame_first;
+    EXPECT_NE(index_of("class", WM_SIZE), -1) << frame_first;
+    // The registry answers the erase after the removal, whichever subclass runs first.
+    EXPECT_EQ(SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(GetDC(window)), 0), 1) << frame_first;
+    EXPECT_EQ(index_of("class", WM_ERASEBKGND), -1) << frame_first;
+    // What neither answers reaches the window's own procedure.
+    SendMessageW(window, WM_USER + 3, 0, 0);
+    EXPECT_NE(index_of("class", WM_USER + 3), -1) << frame_first;
+
+    // Removed in reverse order, the window's own procedure is back.
+    EXPECT_EQ(frame_first ? zel_eme_uninstall(window) : zel_uninstall(window), 0);
+    EXPECT_EQ(window_procedure(window), first_subclass) << frame_first;
+    EXPECT_EQ(frame_first ? zel_uninstall(window) : zel_eme_uninstall(window), 0);
+    EXPECT_EQ(window_procedure(window), &class_proc) << frame_first;
+    DestroyWindow(window);
+    pump_messages();
+  }
+}
+
+}  // namespace

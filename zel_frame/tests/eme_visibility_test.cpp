@@ -1,0 +1,294 @@
+// Visibility, swapping, cloaking and painting of browser windows on real windows under Wine:
+// a host window with stand-in browser windows (each with a window nested inside).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "eme_data.h"
+#include "eme_import_seam.h"
+#include "eme_browser_windows.h"
+
+using namespace eme_test;
+
+namespace {
+
+// The host's record as other code in the process sees it: through its window property.
+zel::EmeData* eme_record_of(HWND host) { return static_cast<zel::EmeData*>(GetPropW(host, L"ZelEmeData")); }
+
+constexpr COLORREF dark_colour = RGB(30, 30, 30);
+constexpr COLORREF red = RGB(255, 0, 0);
+
+class EmeVisibility : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Before the first export: the library resolves the DWM functions at install.
+    ASSERT_TRUE(eme_seam::install());
+    seen().clear();
+    host_ = create_host();
+    ASSERT_NE(host_, nullptr);
+    ASSERT_EQ(zel_eme_install(host_, 4), 0);
+    a_ = add_browser(10, 10, 200, 150);
+    b_ = add_browser(300, 10, 200, 150);
+    inner_a_ = create_browser(a_, 20, 20, 50, 50);
+    ASSERT_NE(inner_a_, nullptr);
+    // The nested window is hooked with its child: registered again after it exists.
+    ASSERT_EQ(zel_eme_remove_child(host_, a_), 0);
+    ASSERT_EQ(zel_eme_add_child(host_, a_, 10, 10, 200, 150), 0);
+    ShowWindow(a_, SW_SHOWNOACTIVATE);
+    pump_messages();
+    seen().clear();  // what the browsers saw before they were hooked
+  }
+  void TearDown() override {
+    zel_eme_uninstall(host_);
+    DestroyWindow(host_);
+    pump_messages();
+  }
+  HWND add_browser(int x, int y, int width, int height) {
+    HWND child = create_browser(host_, x, y, width, height);
+    EXPECT_NE(child, nullptr);
+    EXPECT_EQ(zel_eme_add_child(host_, child, x, y, width, height), 0);
+    return child;
+  }
+  zel::EmeData* data() { return eme_record_of(host_); }
+  zel::EmeChild& entry(HWND child) {
+    zel::EmeData* d = data();
+    for (int32_t i = 0; i < d->count; ++i) {
+      if (d->children[i].hwnd == child) return d->children[i];
+    }
+    ADD_FAILURE() << "not registered";
+    return d->children[0];
+  }
+  static bool hidden_mark(HWND window) { return GetPropW(window, L"ZelEmeManagedHidden") != nullptr; }
+  static int32_t dark(HWND window) {
+    auto* state = static_cast<zel::EmePaintState*>(GetPropW(window, L"ZelEmePaintState"));
+    return state != nullptr ? state->dark : -1;
+  }
+  HWND host_ = nullptr;
+  HWND a_ = nullptr;
+  HWND b_ = nullptr;
+  HWND inner_a_ = nullptr;
+};
+
+// --- show and hide -------------------------------------------------------------------------
+
+TEST_F(EmeVisibility, HideMarksDarkensAndHidesAndNoOutsideShowUndoesIt) {
+  ASSERT_TRUE(IsWindowVisible(a_));
+  zel_eme_hide_child(a_);
+  EXPECT_FALSE(IsWindowVisible(a_));
+  EXPECT_TRUE(hidden_mark(a_));
+  EXPECT_EQ(dark(a_), 1);
+  EXPECT_EQ(dark(inner_a_), 1) << "the nested window shares the paint state";
+
+  ShowWindow(a_, SW_SHOW);
+  SetWindowPos(a_, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  pump_messages();
+  EXPECT_FALSE(IsWindowVisible(a_)) << "shows from outside are stripped while the host wants it hidden";
+
+  zel_eme_show_child(a_);
+  EXPECT_TRUE(IsWindowVisible(a_));
+  EXPECT_FALSE(hidden_mark(a_));
+  EXPECT_EQ(dark(a_), 0);
+}
+
+TEST_F(EmeVisibility, AnOutsideShowOfAChildNotMarkedHiddenGoesThrough) {
+  ShowWindow(b_, SW_HIDE);
+  EXPECT_EQ(dark(b_), 1) << "a hide from anyone darkens";
+  ShowWindow(b_, SW_SHOWNOACTIVATE);
+  EXPECT_TRUE(IsWindowVisible(b_));
+  EXPECT_EQ(dark(b_), 1) << "only the library's show clears the dark state";
+}
+
+TEST_F(EmeVisibility, NullWindowsAreIgnored) {
+  zel_eme_show_child(nullptr);
+  zel_eme_hide_child(nullptr);
+  zel_eme_cloak_child(nullptr);
+  zel_eme_uncloak_child(nullptr);
+  zel_eme_darken_browser(nullptr, 1, 2, 3);
+  zel_eme_suppress_parent_erase(nullptr);
+  EXPECT_TRUE(IsWindowVisible(a_));
+}
+
+// --- swap ------------------------------------------------------------------------------------
+
+TEST_F(EmeVisibility, SwapShowsAtTargetsAndHidesInOneBatch) {
+  zel_eme_hide_child(b_);
+  zel_eme_set_bounds(host_, b_, 320, 40, 180, 120);
+  ASSERT_EQ(entry(b_).dirty, 1);
+  HWND loose = create_browser(host_, 600, 300, 80, 60, false);  // not registered
+
+  void* hide[] = {a_, nullptr};
+  void* show[] = {b_, loose};
+  EXPECT_EQ(zel_eme_swap_children(host_, hide, 2, show, 2), 3);
+  pump_messages();
+
+  EXPECT_FALSE(IsWindowVisible(a_));
+  EXPECT_TRUE(hidden_mark(a_));
+  EXPECT_EQ(dark(a_), 1);
+  EXPECT_TRUE(IsWindowVisible(b_)) << "a swap shows a child marked hidden: it is the library's own batch";
+  EXPECT_FALSE(hidden_mark(b_));
+  EXPECT_EQ(dark(b_), 0);
+  const RECT placed = rect_in_parent(b_);
+  EXPECT_EQ(placed.left, 320);
+  EXPECT_EQ(placed.top, 40);
+  EXPECT_EQ(placed.right - placed.left, 180);
+  EXPECT_EQ(placed.bottom - placed.top, 120);
+  EXPECT_EQ(entry(b_).dirty, 0);
+  EXPECT_EQ(entry(b_).applied_x, 320);
+  EXPECT_EQ(entry(b_).applied_height, 120);
+
+  EXPECT_TRUE(IsWindowVisible(loose)) << "an unregistered window is shown in place";
+  const RECT in_place = rect_in_parent(loose);
+  EXPECT_EQ(in_place.left, 600);
+  EXPECT_EQ(in_place.right - in_place.left, 80);
+  DestroyWindow(loose);
+}
+
+TEST_F(EmeVisibility, SwapCounts) {
+  HWND gone = create_browser(host_, 0, 0, 10, 10);
+  DestroyWindow(gone);
+  void* both[] = {a_, b_};
+  void* one_gone[] = {gone};
+  EXPECT_EQ(zel_eme_swap_children(host_, nullptr, 5, both, 2), 2) << "no hide list: its count is ignored";
+  EXPECT_EQ(zel_eme_swap_children(host_, both, 0, both, 0), 0) << "nothing to do";
+  EXPECT_EQ(zel_eme_swap_children(host_, one_gone, 1, nullptr, 0), 0) << "a destroyed window does not join";
+  EXPECT_EQ(zel_eme_swap_children(host_, both, INT32_MAX, both, -INT32_MAX), 0)
+      << "counts that sum to nothing open no batch (and never overflow)";
+  EXPECT_TRUE(IsWindowVisible(a_));
+  EXPECT_TRUE(IsWindowVisible(b_));
+}
+
+TEST_F(EmeVisibility, SwapOnAHostNotInstalledShowsInPlace) {
+  HWND other_host = create_host(900, 50, 300, 300);
+  HWND loose = create_browser(other_host, 5, 6, 70, 80, false);
+  void* show[] = {loose};
+  EXPECT_EQ(zel_eme_swap_children(other_host, nullptr, 0, show, 1), 1);
+  EXPECT_TRUE(IsWindowVisible(loose));
+  EXPECT_EQ(rect_in_parent(loose).left, 5);
+  DestroyWindow(other_host);
+}
+
+// --- cloaking --------------------------------------------------------------------------------
+
+TEST_F(EmeVisibility, CloakResolvesTheCompositorFunctionAndCallsItForTheWindowTree) {
+  const auto& names = eme_seam::resolved_names();
+  EXPECT_NE(std::find(names.begin(), names.end(), "DwmSetWindowAttribute"), names.end());
+  eme_seam::cloak_calls().clear();
+
+  zel_eme_cloak_child(a_);
+  zel_eme_uncloak_child(a_);
+  const auto& calls = eme_seam::cloak_calls();
+  ASSERT_EQ(calls.size(), 4u);
+  const eme_seam::CloakCall expected[] = {{a_, 13, 1, 4}, {inner_a_, 13, 1, 4}, {a_, 13, 0, 4}, {inner_a_, 13, 0, 4}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(calls[i].hwnd, expected[i].hwnd) << i;
+    EXPECT_EQ(calls[i].attribute, expected[i].attribute) << i;
+    EXPECT_EQ(calls[i].value, expected[i].value) << i;
+    EXPECT_EQ(calls[i].size, expected[i].size) << i;
+  }
+  EXPECT_FALSE(hidden_mark(a_)) << "cloaking leaves the visibility marks alone";
+  EXPECT_EQ(dark(a_), 0);
+}
+
+// --- painting --------------------------------------------------------------------------------
+
+TEST_F(EmeVisibility, DarkAndClearPaintingReadBack) {
+  zel_eme_set_fill_color(255, 0, 0);
+  repaint(host_);
+  EXPECT_EQ(pixel(a_, 150, 100), red) << "clear: the erase fill stays, the browser draws nothing";
+  EXPECT_EQ(seen_count(a_, WM_PAINT), 0) << "the browser's own procedure never sees WM_PAINT";
+  EXPECT_EQ(seen_count(a_, WM_ERASEBKGND), 0);
+
+  // A hide of the nested window darkens the paint state it shares with its child.
+  ShowWindow(inner_a_, SW_HIDE);
+  repaint(host_);
+  EXPECT_EQ(pixel(a_, 150, 100), dark_colour) << "dark paints the fixed colour, not the fill colour";
+
+  zel_eme_show_child(a_);
+  repaint(host_);
+  EXPECT_EQ(pixel(a_, 150, 100), red);
+  EXPECT_EQ(seen_count(a_, WM_PAINT), 0);
+}
+
+TEST_F(EmeVisibility, FillColourFollowsTheSetterAndStartsAtTheDefault) {
+  EXPECT_EQ(zel_eme_get_fill_color(), 0x001E1E1E);
+  zel_eme_set_fill_color(300, 0, 0);
+  EXPECT_EQ(zel_eme_get_fill_color(), 0x0000002C);
+  zel_eme_set_fill_color(0, 0, 255);
+  EXPECT_EQ(zel_eme_get_fill_color(), 0x00FF0000);
+}
+
+TEST_F(EmeVisibility, DarkenBrowserSetsTheClassBackgroundOfTheWindowTree) {
+  HWND other_class = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, a_, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+  zel_eme_darken_browser(a_, 10, 20, 30);
+  const auto expected = GetClassLongPtrW(a_, GCLP_HBRBACKGROUND);
+  EXPECT_NE(expected, 0);
+  EXPECT_EQ(GetClassLongPtrW(other_class, GCLP_HBRBACKGROUND), expected) << "descendants of another class too";
+  LOGBRUSH info{};
+  ASSERT_NE(GetObjectW(reinterpret_cast<HBRUSH>(expected), sizeof(info), &info), 0);
+  EXPECT_EQ(info.lbColor, RGB(10, 20, 30));
+  DestroyWindow(other_class);
+}
+
+TEST_F(EmeVisibility, SuppressParentEraseUsesTheFillBrushAndClipsChildren) {
+  SetWindowLongW(b_, GWL_STYLE, GetWindowLongW(b_, GWL_STYLE) & ~(WS_CLIPCHILDREN | WS_CLIPSIBLINGS));
+  zel_eme_set_fill_color(1, 2, 3);
+  zel_eme_suppress_parent_erase(b_);
+  EXPECT_EQ((GetWindowLongW(b_, GWL_STYLE) & (WS_CLIPCHILDREN | WS_CLIPSIBLINGS)),
+            static_cast<LONG>(WS_CLIPCHILDREN | WS_CLIPSIBLINGS));
+  zel_eme_darken_browser(a_, 1, 2, 3);
+  EXPECT_EQ(GetClassLongPtrW(b_, GCLP_HBRBACKGROUND), GetClassLongPtrW(a_, GCLP_HBRBACKGROUND))
+      << "the fill and the darkening share one brush per colour";
+}
+
+// --- brushes do not leak -------------------------------------------------------------------
+
+TEST_F(EmeVisibility, ThousandsOfColourChangesCreateOneBrushPerColour) {
+  const int before = eme_seam::brushes_created();
+  HBRUSH first_dark = nullptr;
+  for (int i = 0; i < 5000; ++i) {
+    zel_eme_darken_browser(a_, 100 + i % 2, 0, 0);  // two colours
+    zel_eme_set_fill_color(0, 100 + i % 3, 0);        // three colours
+    if (i % 2 == 0) {
+      const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(a_, GCLP_HBRBACKGROUND));
+      if (first_dark == nullptr) first_dark = brush;
+      EXPECT_EQ(brush, first_dark) << "the same colour gives the same brush, call " << i;
+    }
+  }
+  EXPECT_EQ(eme_seam::brushes_created() - before, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the compositor's module lacks DwmSetWindowAttribute, cloaking does nothing and every
+// call looks for it again.
+TEST(EmeCloakWithoutCompositor, DoesNothingAndTriesAgainNextTime) {
+  ASSERT_TRUE(eme_seam::install());
+  const auto& names = eme_seam::resolved_names();
+  if (std::find(names.begin(), names.end(), "DwmSetWindowAttribute") != names.end()) {
+    GTEST_SKIP() << "this process resolved the function already (run the test alone)";
+  }
+  eme_seam::set_dwm_missing(true);
+  HWND host = create_host();
+  ASSERT_EQ(zel_eme_install(host, 1), 0);
+  HWND child = create_browser(host, 0, 0, 50, 50);
+  const auto lookups = [&names] { return std::count(names.begin(), names.end(), "DwmSetWindowAttribute"); };
+  const auto after_install = lookups();
+  EXPECT_GE(after_install, 1);
+  zel_eme_cloak_child(child);
+  zel_eme_uncloak_child(child);
+  EXPECT_EQ(lookups(), after_install + 2);
+  EXPECT_TRUE(eme_seam::cloak_calls().empty());
+
+  eme_seam::set_dwm_missing(false);
+  zel_eme_cloak_child(child);
+  ASSERT_EQ(eme_seam::cloak_calls().size(), 1u) << "found on a later call";
+  EXPECT_EQ(eme_seam::cloak_calls()[0].hwnd, child);
+  zel_eme_uninstall(host);
+  DestroyWindow(host);
+}
+
+}  // namespace
