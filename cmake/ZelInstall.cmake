@@ -4,9 +4,10 @@
 #   bin/zel_frame.dll            Windows builds: window frame and browser-window embedding
 #   lib/libcliphold.dylib        macOS build (lib/libcliphold.so from the Linux GNUstep build)
 #   include/zel_frame.h          exports, TitleBarLayout and callback types of zel_frame
-#   include/zel_wire_codec.h     the "ZEL" wire format, for the host's browser process
+#   include/morv_child/bridge/zel_wire_codec.h, src/morv_child/bridge/zel_wire_codec.cc
+#                                the "ZEL" wire codec, compiled into the host's browser process
 #   java/org/quellyn/cliphold/NSPasteboardAPI.java   the Java class that binds cliphold
-#   typings/                     TypeScript declarations of the page's zelBridge object
+#   typings/zel-bridge.d.ts      TypeScript declarations of the page's zelBridge object
 #
 # docs/install.md describes the layout for the host's developers.
 include(GNUInstallDirs)
@@ -26,10 +27,16 @@ endif()
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/zel_frame/zel_frame.h DESTINATION include)
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/cliphold/java/org/quellyn/cliphold/NSPasteboardAPI.java
         DESTINATION java/org/quellyn/cliphold)
+install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/bridge/zel_wire_codec.h DESTINATION include/morv_child/bridge)
+install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/bridge/zel_wire_codec.cc DESTINATION src/morv_child/bridge)
+install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/typings/zel-bridge.d.ts DESTINATION typings)
+install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/typings/example/page.ts DESTINATION typings/example)
 
 # The install layout, checked by installing into a scratch prefix.
 if(ZEL_TESTS AND NOT ZEL_PLATFORM_FREE_ONLY)
-  set(ZEL_INSTALL_EXPECTED include/zel_frame.h java/org/quellyn/cliphold/NSPasteboardAPI.java)
+  set(ZEL_INSTALL_EXPECTED include/zel_frame.h java/org/quellyn/cliphold/NSPasteboardAPI.java
+      include/morv_child/bridge/zel_wire_codec.h src/morv_child/bridge/zel_wire_codec.cc
+      typings/zel-bridge.d.ts)
   if(TARGET morv_child)
     list(APPEND ZEL_INSTALL_EXPECTED bin/morv_child.exe)
   endif()
