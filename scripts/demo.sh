@@ -65,7 +65,7 @@ left_behind() { # processes other than this script that carry the marker
   for p in /proc/[0-9]*; do
     [ "${p#/proc/}" = "$$" ] && continue
     [ "${p#/proc/}" = "$BASHPID" ] && continue
-    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "ZEL_DEMO_RUN=$ZEL_DEMO_RUN" &&
+    tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "ZEL_DEMO_RUN=$ZEL_DEMO_RUN" &&
       echo "${p#/proc/} $(tr '\0' ' ' <"$p/cmdline" 2>/dev/null)"
   done
   return 0

@@ -448,7 +448,7 @@ int main(int argc, char** argv) {
   register_class(instance, L"ZelDemoView", view_proc, CreateSolidBrush(RGB(128, 128, 128)));
   register_class(instance, L"ZelDemoContent", content_proc, nullptr);
 
-  step("1. a top-level window gets the custom frame");
+  step("step 1: a top-level window gets the custom frame");
   g_host.frame = CreateWindowExW(0, L"ZelDemoFrame", L"Zel host demo", WS_OVERLAPPEDWINDOW, 120, 90, 960, 600,
                                  nullptr, nullptr, instance, nullptr);
   ShowWindow(g_host.frame, SW_SHOWNORMAL);
@@ -514,12 +514,12 @@ int main(int argc, char** argv) {
   print_hit_map(g_host.frame);
   screenshot("01-framed");
 
-  step("2. the host moves and resizes the window to 1180 x 720");
+  step("step 2: the host moves and resizes the window to 1180 x 720");
   SetWindowPos(g_host.frame, nullptr, 40, 40, 1180, 720, SWP_NOZORDER | SWP_NOACTIVATE);  // stays on the screen
   std::printf("  the buttons are right-aligned: the host gave a new TitleBarLayout for the new width\n");
   screenshot("02-resized");
 
-  step("3. view B is hidden");
+  step("step 3: view B is hidden");
   if (g_host.eme_installed) {
     std::printf("  zel_eme_hide_child(view B): hidden, its area shows the dark fill of the panel\n");
     g_host.eme.hide_child(g_host.views[1].window);
@@ -528,7 +528,7 @@ int main(int argc, char** argv) {
   }
   screenshot("03-hidden");
 
-  step("4. views B and C swap: one batch shows B and hides C, then B takes the large slot");
+  step("step 4: views B and C swap: one batch shows B and hides C, then B takes the large slot");
   if (g_host.eme_installed) {
     HWND hide[] = {g_host.views[2].window};
     HWND show[] = {g_host.views[1].window};
@@ -544,7 +544,7 @@ int main(int argc, char** argv) {
   layout_views();
   screenshot("04-swapped");
 
-  step("5. C is shown again and the window is maximized");
+  step("step 5: C is shown again and the window is maximized");
   if (g_host.eme_installed) {
     g_host.eme.show_child(g_host.views[2].window);
   } else {
