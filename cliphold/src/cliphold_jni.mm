@@ -5,6 +5,7 @@
 
 #import <Foundation/Foundation.h>
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,11 +16,19 @@
 
 namespace {
 
-// Runs one export's work in a pool of its own: Java threads have none, and objects
-// autoreleased there would otherwise pile up for the life of the thread. An exception
-// unwinding into the JVM's frames would bring the process down, so none leaves here.
+// The general pasteboard is one object for the whole process, and neither AppKit nor
+// GNUstep lets several threads use it at once (GNUstep crashes in the message lookup).
+// Every export does its pasteboard work under this one lock, and calls no JNI function
+// while it holds it.
+std::mutex pasteboard_lock;
+
+// Runs one export's pasteboard work under the lock, in a pool of its own: Java threads
+// have none, and objects autoreleased there would otherwise pile up for the life of the
+// thread. The pool is drained before the lock goes, since draining releases pasteboard
+// objects too. No Objective-C or C++ exception leaves here.
 template <typename Work>
-void runInOwnPool(Work &&work) noexcept {
+void withPasteboard(Work &&work) {
+  const std::lock_guard<std::mutex> held(pasteboard_lock);
   @autoreleasepool {
     try {
       @try {
@@ -28,6 +37,15 @@ void runInOwnPool(Work &&work) noexcept {
       }
     } catch (...) {
     }
+  }
+}
+
+// An exception unwinding into the JVM's frames would bring the process down.
+template <typename Work>
+void withoutThrowing(Work &&work) noexcept {
+  try {
+    std::forward<Work>(work)();
+  } catch (...) {
   }
 }
 
@@ -73,23 +91,27 @@ std::optional<std::vector<std::string>> utf8ListFromJava(JNIEnv *env, jobjectArr
 extern "C" {
 
 JNIEXPORT void JNICALL Java_org_quellyn_cliphold_NSPasteboardAPI_clearContent(JNIEnv *, jclass) {
-  runInOwnPool([] { JNINSPasteboard::clearContent(); });
+  withoutThrowing([] { withPasteboard([] { JNINSPasteboard::clearContent(); }); });
 }
 
 JNIEXPORT jstring JNICALL Java_org_quellyn_cliphold_NSPasteboardAPI_getClipboardContent(JNIEnv *env,
                                                                                          jclass,
                                                                                          jint type) {
-  std::string content;
-  runInOwnPool([&] { content = JNINSPasteboard::getContent(type); });
-  return javaFromUtf8(env, content);
+  jstring result = nullptr;
+  withoutThrowing([&] {
+    std::string content;
+    withPasteboard([&] { content = JNINSPasteboard::getContent(type); });
+    result = javaFromUtf8(env, content);
+  });
+  return result;
 }
 
 JNIEXPORT void JNICALL Java_org_quellyn_cliphold_NSPasteboardAPI_writeClipboardString(JNIEnv *env,
                                                                                       jclass,
                                                                                       jstring text) {
-  runInOwnPool([&] {
+  withoutThrowing([&] {
     if (std::optional<std::string> native = utf8FromJava(env, text)) {
-      JNINSPasteboard::writeString(std::move(*native));
+      withPasteboard([&] { JNINSPasteboard::writeString(std::move(*native)); });
     }
   });
 }
@@ -97,18 +119,18 @@ JNIEXPORT void JNICALL Java_org_quellyn_cliphold_NSPasteboardAPI_writeClipboardS
 JNIEXPORT void JNICALL Java_org_quellyn_cliphold_NSPasteboardAPI_writeClipboardFileURL(JNIEnv *env,
                                                                                        jclass,
                                                                                        jstring path) {
-  runInOwnPool([&] {
+  withoutThrowing([&] {
     if (std::optional<std::string> native = utf8FromJava(env, path)) {
-      JNINSPasteboard::writeFileURL(std::move(*native));
+      withPasteboard([&] { JNINSPasteboard::writeFileURL(std::move(*native)); });
     }
   });
 }
 
 JNIEXPORT void JNICALL Java_org_quellyn_cliphold_NSPasteboardAPI_writeClipboardFilesURL(
     JNIEnv *env, jclass, jobjectArray paths) {
-  runInOwnPool([&] {
+  withoutThrowing([&] {
     if (std::optional<std::vector<std::string>> native = utf8ListFromJava(env, paths)) {
-      JNINSPasteboard::writeFilesURL(std::move(*native));
+      withPasteboard([&] { JNINSPasteboard::writeFilesURL(std::move(*native)); });
     }
   });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The pasteboard work behind the JNI exports, on native UTF-8 strings. Every operation
-// fetches the general pasteboard anew; nothing is kept between calls.
+// fetches the general pasteboard anew; nothing is kept between calls. One operation at a
+// time in the process: the JNI exports call them under one lock.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #include "eme_import_seam.h"
 
+#include "import_slot.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -44,33 +46,6 @@ FARPROC WINAPI recording_get_proc_address(HMODULE module, LPCSTR name) {
   return real_get_proc_address(module, name);
 }
 
-template <typename Fn>
-bool route(HMODULE module, const char* dll, const char* name, Fn replacement, Fn& original) {
-  auto* base = reinterpret_cast<BYTE*>(module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); desc->Name != 0;
-       ++desc) {
-    if (lstrcmpiA(reinterpret_cast<const char*>(base + desc->Name), dll) != 0) continue;
-    auto* by_names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->OriginalFirstThunk);
-    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->FirstThunk);
-    for (; by_names->u1.AddressOfData != 0; ++by_names, ++slots) {
-      if (IMAGE_SNAP_BY_ORDINAL(by_names->u1.Ordinal)) continue;
-      const auto* by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + by_names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), name) != 0) continue;
-      DWORD protection = 0;
-      if (!VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &protection)) {
-        return false;
-      }
-      original = reinterpret_cast<Fn>(slots->u1.Function);
-      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-      VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), protection, &protection);
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -78,8 +53,8 @@ bool install() {
   static const bool routed = [] {
     HMODULE frame = GetModuleHandleW(L"zel_frame.dll");
     if (frame == nullptr) return false;
-    return route(frame, "gdi32.dll", "CreateSolidBrush", &counted_create_solid_brush, real_create_solid_brush) &&
-           route(frame, "kernel32.dll", "GetProcAddress", &recording_get_proc_address, real_get_proc_address);
+    return import_slot::route(frame, "gdi32.dll", "CreateSolidBrush", &counted_create_solid_brush, real_create_solid_brush) &&
+           import_slot::route(frame, "kernel32.dll", "GetProcAddress", &recording_get_proc_address, real_get_proc_address);
   }();
   return routed;
 }

@@ -1,10 +1,10 @@
 #include "import_counter.h"
 
+#include "import_slot.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
-
-#include <cstring>
 
 namespace import_counter {
 
@@ -63,34 +63,6 @@ UINT_PTR WINAPI counted_app_bar(DWORD message, PAPPBARDATA data) {
   return real_app_bar(message, data);
 }
 
-// Swaps one import slot of `module`; stores the real function in `original`.
-template <typename Fn>
-bool route(HMODULE module, const char* dll, const char* name, Fn replacement, Fn& original) {
-  auto* base = reinterpret_cast<BYTE*>(module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); desc->Name != 0;
-       ++desc) {
-    if (lstrcmpiA(reinterpret_cast<const char*>(base + desc->Name), dll) != 0) continue;
-    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->OriginalFirstThunk);
-    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->FirstThunk);
-    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      const auto* by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), name) != 0) continue;
-      DWORD protection = 0;
-      if (!VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &protection)) {
-        return false;
-      }
-      original = reinterpret_cast<Fn>(slots->u1.Function);
-      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-      VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), protection, &protection);
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -98,14 +70,14 @@ bool install() {
   static const bool routed = [] {
     HMODULE frame = GetModuleHandleW(L"zel_frame.dll");
     if (frame == nullptr) return false;
-    return route(frame, "user32.dll", "GetWindowRect", &counted_get_window_rect, real_get_window_rect) &&
-           route(frame, "user32.dll", "GetWindowLongW", &counted_get_window_long, real_get_window_long) &&
-           route(frame, "user32.dll", "GetDpiForWindow", &counted_get_dpi, real_get_dpi) &&
-           route(frame, "user32.dll", "GetSystemMetricsForDpi", &counted_get_metrics, real_get_metrics) &&
-           route(frame, "user32.dll", "MonitorFromWindow", &counted_monitor_from_window, real_monitor_from_window) &&
-           route(frame, "user32.dll", "GetMonitorInfoW", &counted_get_monitor_info, real_get_monitor_info) &&
-           route(frame, "user32.dll", "IsZoomed", &counted_is_zoomed, real_is_zoomed) &&
-           route(frame, "shell32.dll", "SHAppBarMessage", &counted_app_bar, real_app_bar);
+    return import_slot::route(frame, "user32.dll", "GetWindowRect", &counted_get_window_rect, real_get_window_rect) &&
+           import_slot::route(frame, "user32.dll", "GetWindowLongW", &counted_get_window_long, real_get_window_long) &&
+           import_slot::route(frame, "user32.dll", "GetDpiForWindow", &counted_get_dpi, real_get_dpi) &&
+           import_slot::route(frame, "user32.dll", "GetSystemMetricsForDpi", &counted_get_metrics, real_get_metrics) &&
+           import_slot::route(frame, "user32.dll", "MonitorFromWindow", &counted_monitor_from_window, real_monitor_from_window) &&
+           import_slot::route(frame, "user32.dll", "GetMonitorInfoW", &counted_get_monitor_info, real_get_monitor_info) &&
+           import_slot::route(frame, "user32.dll", "IsZoomed", &counted_is_zoomed, real_is_zoomed) &&
+           import_slot::route(frame, "shell32.dll", "SHAppBarMessage", &counted_app_bar, real_app_bar);
   }();
   return routed;
 }

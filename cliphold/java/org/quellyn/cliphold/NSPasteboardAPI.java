@@ -5,6 +5,9 @@ package org.quellyn.cliphold;
  *
  * <p>Reads give the empty string when the pasteboard holds nothing of the asked type; each
  * write first clears the pasteboard. Null or unrepresentable arguments write nothing.
+ *
+ * <p>Any thread may call; the library lets one call at a time use the pasteboard, so a
+ * read gives what one whole write left there.
  */
 public final class NSPasteboardAPI {
   /** Type code of {@link #getClipboardContent}: the file URL, as "file:///path". */

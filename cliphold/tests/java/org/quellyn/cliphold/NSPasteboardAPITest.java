@@ -16,9 +16,11 @@ import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Base64;
+import java.util.HashSet;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.Set;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.Stream;
@@ -160,6 +162,17 @@ class NSPasteboardAPITest {
     assertEquals(List.of(path, "/tmp/next"), Probe.filenames());
   }
 
+  @Test
+  void aRelativePathIsResolvedAgainstTheCurrentDirectory() {
+    String cwd = System.getProperty("user.dir");
+    NSPasteboardAPI.writeClipboardFileURL("relative dir/a.txt");
+    assertEquals(Paths.get(cwd, "relative dir", "a.txt").toString(),
+        URI.create(NSPasteboardAPI.getClipboardContent(FILE_URL)).getPath());
+
+    NSPasteboardAPI.writeClipboardFilesURL(new String[] {"b.txt", "/tmp/c.txt"});
+    assertEquals(List.of(Paths.get(cwd, "b.txt").toString(), "/tmp/c.txt"), Probe.filenames());
+  }
+
   static Stream<Arguments> inputsThatWriteNothing() {
     return Stream.of(
         Arguments.of("null text", (Executable) () -> NSPasteboardAPI.writeClipboardString(null)),
@@ -206,6 +219,45 @@ class NSPasteboardAPITest {
   }
 
   @Test
+  void eightThreadsWritingAtOnceReadOnlyWholeWrites() {
+    // In a second JVM, so that a crash fails this test alone and leaves the others running.
+    Processes.Result result = Peer.finish("threads");
+    assertTrue(result.exitCode == 0 && result.err.isEmpty(),
+        "the JVM of the writing threads ended with exit code " + result.exitCode + "\n" + result.excerpt());
+
+    Set<String> texts = new HashSet<>();
+    Set<String> paths = new HashSet<>();
+    for (int t = 0; t < PasteboardPeer.THREADS; ++t) {
+      for (int round = 0; round < PasteboardPeer.ROUNDS; ++round) {
+        texts.add(PasteboardPeer.threadText(t, round));
+        paths.add(PasteboardPeer.threadPath(t, round));
+      }
+    }
+    Map<String, List<String>> reads = new LinkedHashMap<>();
+    for (String line : result.out.split("\n")) {
+      if (line.isEmpty()) continue;
+      String[] kindAndHex = line.split(" ", -1);
+      assertEquals(2, kindAndHex.length, line);
+      reads.computeIfAbsent(kindAndHex[0], kind -> new ArrayList<>()).add(PasteboardPeer.Hex.text(kindAndHex[1]));
+    }
+    int each = PasteboardPeer.THREADS * PasteboardPeer.ROUNDS;
+    assertEquals(each, reads.getOrDefault("T", List.of()).size(), "text reads");
+    assertEquals(each, reads.getOrDefault("U", List.of()).size(), "file URL reads");
+    // Another thread's file URL write may come between a write and its read: then the text
+    // reads empty. Anything else is a text some thread wrote, whole.
+    for (String text : reads.get("T")) {
+      assertTrue(text.isEmpty() || texts.contains(text), "a text no thread wrote: " + text);
+    }
+    for (String url : reads.get("U")) {
+      assertTrue(url.isEmpty() || (url.startsWith("file:///") && paths.contains(URI.create(url).getPath())),
+          "a file URL no thread wrote: " + url);
+    }
+    assertEquals(List.of(PasteboardPeer.MAIN_TEXT), reads.get("M"), "the main thread's text afterwards");
+    assertEquals(List.of(PasteboardPeer.MAIN_PATH), List.of(URI.create(reads.get("MU").get(0)).getPath()),
+        "the main thread's file URL afterwards");
+  }
+
+  @Test
   void fileUrlWriteLeavesOnlyTheFileUrlTypes() {
     NSPasteboardAPI.writeClipboardFileURL("/tmp/a b");
     Map<String, String> expected = new LinkedHashMap<>();
@@ -216,8 +268,33 @@ class NSPasteboardAPITest {
 
   /** Second processes, started with the same TEMP and so the same pasteboard server. */
   private static final class Processes {
+    static final class Result {
+      final int exitCode;
+      final String out;
+      final String err;
+
+      Result(int exitCode, String out, String err) {
+        this.exitCode = exitCode;
+        this.out = out;
+        this.err = err;
+      }
+
+      /** The error output and the start of the output, enough to show a JVM crash report. */
+      String excerpt() {
+        return "error output:\n" + err + "\noutput:\n" + out.substring(0, Math.min(out.length(), 4000));
+      }
+    }
+
     /** Runs a command to its end; its output, after checking it succeeded and printed no error. */
     static String run(List<String> command) {
+      Result result = finish(command);
+      assertEquals("", result.err, "error output of " + command);
+      assertEquals(0, result.exitCode, "exit code of " + command);
+      return result.out;
+    }
+
+    /** Runs a command to its end, whatever its end. */
+    static Result finish(List<String> command) {
       try {
         Process process = new ProcessBuilder(command).start();
         process.getOutputStream().close();
@@ -228,9 +305,7 @@ class NSPasteboardAPITest {
           process.destroyForcibly().waitFor();
           throw new AssertionError("still running: " + command);
         }
-        assertEquals("", err.get(), "error output of " + command);
-        assertEquals(0, process.exitValue(), "exit code of " + command);
-        return out.get();
+        return new Result(process.exitValue(), out.get(), err.get());
       } catch (Exception e) {
         throw new AssertionError("could not run " + command, e);
       }
@@ -252,13 +327,23 @@ class NSPasteboardAPITest {
   /** A second JVM that uses the library. */
   private static final class Peer {
     static String run(String... args) {
+      return Processes.run(command(args));
+    }
+
+    static Processes.Result finish(String... args) {
+      return Processes.finish(command(args));
+    }
+
+    private static List<String> command(String... args) {
       List<String> command = new ArrayList<>(List.of(
           Paths.get(System.getProperty("java.home"), "bin", "java").toString(),
           "-cp", System.getProperty("cliphold.classpath"),
           "-Djava.library.path=" + System.getProperty("java.library.path"),
+          // A crash report goes with the test's TEMP, not into the build directory.
+          "-XX:ErrorFile=" + Paths.get(System.getenv("TEMP"), "hs_err_pid%p.log"),
           PasteboardPeer.class.getName()));
       command.addAll(Arrays.asList(args));
-      return Processes.run(command);
+      return command;
     }
   }
 
