@@ -50,5 +50,6 @@ if(ZEL_TESTS AND NOT ZEL_PLATFORM_FREE_ONLY)
   string(REPLACE ";" "," ZEL_INSTALL_EXPECTED "${ZEL_INSTALL_EXPECTED}")
   add_test(NAME install_layout
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/install-check
-                   "-DEXPECTED=${ZEL_INSTALL_EXPECTED}" -P ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
+                   "-DEXPECTED=${ZEL_INSTALL_EXPECTED}" -DCXX=${CMAKE_CXX_COMPILER}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
 endif()
