@@ -25,7 +25,10 @@ build() { # preset: configure and build quietly, show the log only on failure
     exit 1
   fi
 }
-stop_wine() { WINEPREFIX="$root/build/windows/wineprefix" wineserver -k 2>/dev/null || true; }
+stop_wine() { # end this build's Wine server and wait until it is gone, so the next scene starts afresh
+  WINEPREFIX="$root/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+  WINEPREFIX="$root/build/windows/wineprefix" wineserver -w 2>/dev/null || true
+}
 trap stop_wine EXIT
 
 echo "building the linux and windows presets (logs in build/logs/) ..."
@@ -48,6 +51,7 @@ echo
 echo "=== 2. zel_frame under Wine: the custom frame and three embedded browser views"
 bash zel_frame/demo/run_demo.sh build/windows build/demo/screens
 echo "screenshots of the five steps: build/demo/screens/"
+stop_wine
 
 echo
 echo "=== 3. morv_child.exe under Wine, started by a stand-in for the host's browser process"

@@ -50,5 +50,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   rc=0; wait "$pid" || rc=$?
   rm -f "$out"
   wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   exit $rc
 ' _ "$build/wine-run.sh" "$demo" "$screens" "$build/wineprefix"
