@@ -1,0 +1,55 @@
+# What `cmake --install` puts into the prefix: one layout that a host copies as a whole.
+#
+#   bin/morv_child.exe           Windows builds: CEF's subprocess executable
+#   bin/zel_frame.dll            Windows builds: window frame and browser-window embedding
+#   lib/libcliphold.dylib        macOS build (lib/libcliphold.so from the Linux GNUstep build)
+#   include/zel_frame.h          exports, TitleBarLayout and callback types of zel_frame
+#   include/morv_child/bridge/zel_wire_codec.h, src/morv_child/bridge/zel_wire_codec.cc
+#                                the "ZEL" wire codec, compiled into the host's browser process
+#   java/org/quellyn/cliphold/NSPasteboardAPI.java   the Java class that binds cliphold
+#   typings/zel-bridge.d.ts      TypeScript declarations of the page's zelBridge object
+#
+# docs/install.md describes the layout for the host's developers.
+include(GNUInstallDirs)
+
+set(ZEL_INSTALL_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+
+if(TARGET morv_child)
+  install(TARGETS morv_child RUNTIME DESTINATION bin)
+endif()
+if(TARGET zel_frame)
+  install(TARGETS zel_frame RUNTIME DESTINATION bin LIBRARY DESTINATION lib ARCHIVE DESTINATION lib)
+endif()
+if(TARGET cliphold)
+  install(TARGETS cliphold LIBRARY DESTINATION lib)
+endif()
+
+install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/zel_frame/zel_frame.h DESTINATION include)
+install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/cliphold/java/org/quellyn/cliphold/NSPasteboardAPI.java
+        DESTINATION java/org/quellyn/cliphold)
+install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/bridge/zel_wire_codec.h DESTINATION include/morv_child/bridge)
+install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/bridge/zel_wire_codec.cc DESTINATION src/morv_child/bridge)
+install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/typings/zel-bridge.d.ts DESTINATION typings)
+install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/typings/example/page.ts DESTINATION typings/example)
+
+# The install layout, checked by installing into a scratch prefix.
+if(ZEL_TESTS AND NOT ZEL_PLATFORM_FREE_ONLY)
+  set(ZEL_INSTALL_EXPECTED include/zel_frame.h java/org/quellyn/cliphold/NSPasteboardAPI.java
+      include/morv_child/bridge/zel_wire_codec.h src/morv_child/bridge/zel_wire_codec.cc
+      typings/zel-bridge.d.ts)
+  if(TARGET morv_child)
+    list(APPEND ZEL_INSTALL_EXPECTED bin/morv_child.exe)
+  endif()
+  if(TARGET zel_frame)
+    list(APPEND ZEL_INSTALL_EXPECTED bin/zel_frame.dll)
+  endif()
+  if(TARGET cliphold)
+    list(APPEND ZEL_INSTALL_EXPECTED lib/$<TARGET_FILE_NAME:cliphold>)
+  endif()
+  # Joined with "," so that the list stays one argument on the test's command line.
+  string(REPLACE ";" "," ZEL_INSTALL_EXPECTED "${ZEL_INSTALL_EXPECTED}")
+  add_test(NAME install_layout
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/install-check
+                   "-DEXPECTED=${ZEL_INSTALL_EXPECTED}" -DCXX=${CMAKE_CXX_COMPILER}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
+endif()
