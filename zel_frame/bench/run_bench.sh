@@ -5,7 +5,7 @@
 #   BUILD_DIR: a configured and built `windows` preset (default build/windows).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="$(cd "${1:-$here/../../../build/windows}" && pwd)"
+build="$(cd "${1:-$here/../../build/windows}" && pwd)"
 bench="$build/zel_frame/eme_bench.exe"
 [ -f "$bench" ] || { echo "run_bench: $bench not built (cmake --build <dir> --target eme_bench)" >&2; exit 1; }
 
