@@ -331,7 +331,10 @@ void Expose(const FunctionCallbackInfo<Value>& info) {
   page->Global()->Set(page, info[1], info[2]).Check();
 }
 
-void SentSizes(const FunctionCallbackInfo<Value>& info) {
+// Hands the messages sent since the last call to JavaScript, one object each as
+// `describe` fills it, and forgets them.
+template <typename Describe>
+void ReturnSent(const FunctionCallbackInfo<Value>& info, Describe describe) {
   RendererProcess* process = Self(info);
   if (!process) return;
   v8::Isolate* isolate = info.GetIsolate();
@@ -341,33 +344,29 @@ void SentSizes(const FunctionCallbackInfo<Value>& info) {
   for (size_t i = 0; i < sent.size(); ++i) {
     Local<v8::Object> entry = v8::Object::New(isolate);
     Set(isolate, entry, "name", v8rt::ToV8String(sent[i].message->GetName()));
-    CefRefPtr<CefSharedMemoryRegion> region = sent[i].message->GetSharedMemoryRegion();
-    Set(isolate, entry, "size",
-        v8::Number::New(isolate, region ? static_cast<double>(region->Size()) : 0));
+    describe(isolate, entry, sent[i]);
     result->Set(isolate->GetCurrentContext(), static_cast<uint32_t>(i), entry).Check();
   }
   info.GetReturnValue().Set(result);
 }
 
+void SentSizes(const FunctionCallbackInfo<Value>& info) {
+  ReturnSent(info, [](v8::Isolate* isolate, Local<v8::Object> entry, const SentMessage& sent) {
+    CefRefPtr<CefSharedMemoryRegion> region = sent.message->GetSharedMemoryRegion();
+    Set(isolate, entry, "size",
+        v8::Number::New(isolate, region ? static_cast<double>(region->Size()) : 0));
+  });
+}
+
 void TakeSent(const FunctionCallbackInfo<Value>& info) {
-  RendererProcess* process = Self(info);
-  if (!process) return;
-  v8::Isolate* isolate = info.GetIsolate();
-  std::vector<SentMessage> sent;
-  sent.swap(process->state().sent);
-  Local<v8::Array> result = v8::Array::New(isolate, static_cast<int>(sent.size()));
-  for (size_t i = 0; i < sent.size(); ++i) {
-    Local<v8::Object> entry = v8::Object::New(isolate);
-    Set(isolate, entry, "frameId", v8::Integer::New(isolate, std::stoi(sent[i].frame_id)));
-    Set(isolate, entry, "name", v8rt::ToV8String(sent[i].message->GetName()));
-    if (sent[i].message->GetSharedMemoryRegion()) {
-      Set(isolate, entry, "bytes", JsBytes(isolate, RegionBytes(sent[i].message)));
+  ReturnSent(info, [](v8::Isolate* isolate, Local<v8::Object> entry, const SentMessage& sent) {
+    Set(isolate, entry, "frameId", v8::Integer::New(isolate, std::stoi(sent.frame_id)));
+    if (sent.message->GetSharedMemoryRegion()) {
+      Set(isolate, entry, "bytes", JsBytes(isolate, RegionBytes(sent.message)));
     } else {
-      Set(isolate, entry, "args", ListToJs(isolate, sent[i].message->GetArgumentList()));
+      Set(isolate, entry, "args", ListToJs(isolate, sent.message->GetArgumentList()));
     }
-    result->Set(isolate->GetCurrentContext(), static_cast<uint32_t>(i), entry).Check();
-  }
-  info.GetReturnValue().Set(result);
+  });
 }
 
 // Still readable after dispose(): the end of a process is when its routers go.
