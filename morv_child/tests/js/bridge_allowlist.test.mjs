@@ -43,6 +43,7 @@ test('allowlist entries against page URLs', () => {
     ['an entry ending with "/", a query follows', ['https://app.example.com/'], 'https://app.example.com/?q', true],
     ['an entry ending with "/", a path segment follows', ['https://app.example.com/'], 'https://app.example.com/x', false],
     ['a scheme-only entry', ['file:'], 'file:///C:/app/index.html', true],
+    ['a scheme-only entry allows user information: it names no host to smuggle', ['https'], 'https://user:pw@anything.example/', true],
     ['an entry with a port', ['http://localhost:8080'], 'http://localhost:8080/x', true],
     ['an entry with a port, another port', ['http://localhost:8080'], 'http://localhost:8081/x', false],
     ['entries in order, a later one matches', ['https://a.example', 'https://b.example'], 'https://b.example/', true],
