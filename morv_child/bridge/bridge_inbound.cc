@@ -173,6 +173,9 @@ bool ChildApp::DeliverHostRequest(const BridgeMessage& message) {
     SendErrorReply(id, channel, "CONTEXT_ENTER_FAILED");
     return false;
   }
+  // What GetException answers stays from the function's last call until a call throws
+  // or returns: a call that ends with neither would answer with an old exception.
+  function->ClearException();
   CefRefPtr<CefV8Value> result = function->ExecuteFunctionWithContext(
       context, nullptr, {Utf8String(message.payload.data(), message.payload.size())});
   if (!result) {
