@@ -60,7 +60,7 @@ void SettleWithAnswer(const CefRefPtr<CefV8Value>& promise, uint8_t kind,
   CefString text;
   if (!DecodePageText(payload.data(), payload.size(), text)) {
     promise->RejectPromise(kAnswerTooLongError);
-  } else if (kind == kReply) {
+  } else if (kind == zel_wire::kReply) {
     promise->ResolvePromise(CefV8Value::CreateString(text));
   } else {
     promise->RejectPromise(text);
@@ -89,16 +89,16 @@ void ChildApp::HandleZelMessage(CefRefPtr<CefProcessMessage> message) {
   // `arrived` keeps the region mapped until the delivery is over.
   std::optional<ArrivedMessage> arrived = DecodeBridgeMessage(message);
   if (!arrived) return;
-  const WireMessageView& view = arrived->view;
+  const zel_wire::WireMessageView& view = arrived->view;
   DispatchInbound(view.kind, view.request_id, view.channel, view.payload, view.payload_length);
 }
 
 void ChildApp::DispatchInbound(uint8_t kind, uint32_t request_id, std::string_view channel,
                                const uint8_t* payload, size_t payload_length) {
   std::string name(channel);
-  if ((kind == kBinary || kind == kText) && inbound_queues_.count(name) == 0) {
+  if ((kind == zel_wire::kBinary || kind == zel_wire::kText) && inbound_queues_.count(name) == 0) {
     // An idle channel: read straight from the region, no copy of our own.
-    if (kind == kBinary) {
+    if (kind == zel_wire::kBinary) {
       DeliverBinary(name, payload, payload_length);
     } else {
       DeliverText(name, payload, payload_length);
@@ -134,13 +134,13 @@ void ChildApp::DrainChannel(const std::string& channel) {
     // Our own reference: the queue may be emptied or replaced while the page runs.
     const std::shared_ptr<const BridgeMessage> message = queue.messages.front();
     switch (message->kind) {
-      case kBinary:
+      case zel_wire::kBinary:
         DeliverBinary(channel, message->payload.data(), message->payload.size());
         break;
-      case kText:
+      case zel_wire::kText:
         DeliverText(channel, message->payload.data(), message->payload.size());
         break;
-      case kRequest:
+      case zel_wire::kRequest:
         if (DeliverHostRequest(*message)) return;  // waits at the head for its promise
         break;
       default:
@@ -217,9 +217,9 @@ bool ChildApp::DeliverHostRequest(const BridgeMessage& message) {
   if (!result) {
     CefRefPtr<CefV8Exception> thrown = function->GetException();
     if (thrown) {
-      SendAnswer(handler, kError, id, channel, thrown->GetMessage());
+      SendAnswer(handler, zel_wire::kError, id, channel, thrown->GetMessage());
     } else {
-      SendAnswer(handler, kError, id, channel, std::string("HANDLER_ERROR"));
+      SendAnswer(handler, zel_wire::kError, id, channel, std::string("HANDLER_ERROR"));
     }
     context->Exit();
     return false;
@@ -248,12 +248,12 @@ bool ChildApp::DeliverHostRequest(const BridgeMessage& message) {
     if (!wired && !*answered) {
       // No settle may answer after this one.
       *answered = true;
-      SendAnswer(handler, kError, id, channel, std::string("PROMISE_WIRE_FAILED"));
+      SendAnswer(handler, zel_wire::kError, id, channel, std::string("PROMISE_WIRE_FAILED"));
     }
     context->Exit();
     return wired;
   }
-  SendAnswer(handler, kReply, id, channel,
+  SendAnswer(handler, zel_wire::kReply, id, channel,
              result->IsString() ? result->GetStringValue() : CefString());
   context->Exit();
   return false;
@@ -286,6 +286,6 @@ bool ChildApp::SendErrorReply(uint32_t request_id, const std::string& channel,
                               const std::string& text) {
   if (!bridge_handler_) return false;
   CefString discarded;
-  return bridge_handler_->SendBridgeMessage(kError, request_id, channel, text.data(),
+  return bridge_handler_->SendBridgeMessage(zel_wire::kError, request_id, channel, text.data(),
                                             text.size(), discarded);
 }
