@@ -7,7 +7,10 @@
 #   include/morv_child/bridge/zel_wire_codec.h, src/morv_child/bridge/zel_wire_codec.cc
 #                                the "ZEL" wire codec, compiled into the host's browser process
 #   java/org/quellyn/cliphold/NSPasteboardAPI.java   the Java class that binds cliphold
-#   typings/zel-bridge.d.ts      TypeScript declarations of the page's zelBridge object
+#   typings/zel-bridge.d.ts      TypeScript declarations of the page's zelBridge object, alone,
+#                                so that the folder can be copied into a page's sources
+#   examples/page/page.ts, examples/page/tsconfig.json
+#                                the example page, checked against ../../typings
 #
 # docs/install.md describes the layout for the host's developers.
 include(GNUInstallDirs)
@@ -30,13 +33,15 @@ install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/cliphold/java/org/quellyn/cliphold/NSPa
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/bridge/zel_wire_codec.h DESTINATION include/morv_child/bridge)
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/bridge/zel_wire_codec.cc DESTINATION src/morv_child/bridge)
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/typings/zel-bridge.d.ts DESTINATION typings)
-install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/typings/example/page.ts DESTINATION typings/example)
+install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/examples/page/page.ts
+              ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/examples/page/tsconfig.json
+        DESTINATION examples/page)
 
 # The install layout, checked by installing into a scratch prefix.
 if(ZEL_TESTS AND NOT ZEL_PLATFORM_FREE_ONLY)
   set(ZEL_INSTALL_EXPECTED include/zel_frame.h java/org/quellyn/cliphold/NSPasteboardAPI.java
       include/morv_child/bridge/zel_wire_codec.h src/morv_child/bridge/zel_wire_codec.cc
-      typings/zel-bridge.d.ts)
+      typings/zel-bridge.d.ts examples/page/page.ts examples/page/tsconfig.json)
   if(TARGET morv_child)
     list(APPEND ZEL_INSTALL_EXPECTED bin/morv_child.exe)
   endif()
@@ -48,8 +53,14 @@ if(ZEL_TESTS AND NOT ZEL_PLATFORM_FREE_ONLY)
   endif()
   # Joined with "," so that the list stays one argument on the test's command line.
   string(REPLACE ";" "," ZEL_INSTALL_EXPECTED "${ZEL_INSTALL_EXPECTED}")
+  # With node and the TypeScript compiler, the typings are also tried as a page uses them.
+  find_program(ZEL_NODE node)
+  set(_typescript)
+  if(ZEL_NODE AND ZEL_TSC AND EXISTS ${ZEL_TSC})
+    set(_typescript -DNODE=${ZEL_NODE} -DTSC=${ZEL_TSC})
+  endif()
   add_test(NAME install_layout
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/install-check
-                   "-DEXPECTED=${ZEL_INSTALL_EXPECTED}" -DCXX=${CMAKE_CXX_COMPILER}
+                   "-DEXPECTED=${ZEL_INSTALL_EXPECTED}" -DCXX=${CMAKE_CXX_COMPILER} ${_typescript}
                    -P ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
 endif()

@@ -31,3 +31,64 @@ if(CXX AND EXISTS ${PREFIX}/src/morv_child/bridge/zel_wire_codec.cc)
   endif()
   message(STATUS "the installed codec compiles with include/ alone")
 endif()
+
+# A host's browser process has short names of its own: the codec keeps to its namespace,
+# so a host that declares kText, kError or BridgeKind itself still compiles with it.
+if(CXX AND EXISTS ${PREFIX}/include/morv_child/bridge/zel_wire_codec.h)
+  set(host_source ${PREFIX}/host-check/host_names.cc)
+  file(WRITE ${host_source} [=[
+#include <cstdint>
+enum HostKind { kBinary, kText, kRequest, kReply, kError };
+struct BridgeKind {};
+constexpr int kMaxMessageSize = 1;
+#include "morv_child/bridge/zel_wire_codec.h"
+bool RoundTrip() {
+  const std::vector<std::uint8_t> bytes =
+      zel_wire::EncodeWireMessage(zel_wire::kText, 0, "chat", "hi", 2);
+  const std::optional<zel_wire::WireMessageView> view =
+      zel_wire::DecodeWireMessage(bytes.data(), bytes.size());
+  return view && view->kind == zel_wire::kText && kText == 1;
+}
+]=])
+  execute_process(COMMAND ${CXX} -std=c++17 -fsyntax-only -I ${PREFIX}/include ${host_source}
+                  RESULT_VARIABLE result ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the installed codec clashes with a host's own names:\n${errors}")
+  endif()
+  message(STATUS "the installed codec keeps to namespace zel_wire")
+endif()
+
+# typings/ is copied as a whole into a page's sources: it must hold the declaration file
+# alone (an example page in it would be compiled with the page's own scripts).
+file(GLOB_RECURSE typings RELATIVE ${PREFIX}/typings ${PREFIX}/typings/*)
+if(NOT typings STREQUAL "zel-bridge.d.ts")
+  message(FATAL_ERROR "typings/ must hold zel-bridge.d.ts alone, holds: ${typings}")
+endif()
+
+# With node and the TypeScript compiler: typings/ copied into a page whose own script has
+# a start() of its own, as the install guide says, compiles; and so does the installed
+# example against the installed typings.
+if(NODE AND TSC)
+  set(page ${PREFIX}/page-check)
+  file(REMOVE_RECURSE ${page})
+  file(COPY ${PREFIX}/typings DESTINATION ${page})
+  file(WRITE ${page}/page.ts [=[
+function start(): void {
+  if (typeof zelBridge !== "undefined") zelBridge.sendText("status", "ready");
+}
+start();
+]=])
+  file(WRITE ${page}/tsconfig.json [=[
+{ "compilerOptions": { "target": "ES2022", "lib": ["ES2024", "DOM"], "strict": true,
+                       "noEmit": true, "types": [] },
+  "include": ["typings/**/*", "page.ts"] }
+]=])
+  foreach(project IN ITEMS ${page} ${PREFIX}/examples/page)
+    execute_process(COMMAND ${NODE} ${TSC} -p ${project} --pretty false
+                    RESULT_VARIABLE result OUTPUT_VARIABLE errors ERROR_VARIABLE errors)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "the installed typings do not compile in ${project}:\n${errors}")
+    endif()
+  endforeach()
+  message(STATUS "the installed typings compile in a page of its own and with the example")
+endif()

@@ -16,6 +16,7 @@ CefRefPtr<CefRenderProcessHandler> ChildApp::GetRenderProcessHandler() { return 
 void ChildApp::OnBrowserCreated(CefRefPtr<CefBrowser> /*browser*/,
                                 CefRefPtr<CefDictionaryValue> extra_info) {
   AddRoutersFromExtraInfo(routers_, extra_info);
+  ApplyAllowlistFromExtraInfo(extra_info);
 }
 
 void ChildApp::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,

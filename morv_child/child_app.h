@@ -50,6 +50,9 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
                               CefRefPtr<CefV8Context> context);
   void OnBridgeContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                CefRefPtr<CefV8Context> context);
+  // "zel_allowlist" in a browser's extra information: the allowlist of the whole process,
+  // in place before any context of the browser exists. A later "ZEL_CONFIG" replaces it.
+  void ApplyAllowlistFromExtraInfo(CefRefPtr<CefDictionaryValue> extra_info);
   // "ZEL_CONFIG": the origin allowlist, and the retry of an installation.
   void HandleZelConfig(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                        CefRefPtr<CefProcessMessage> message);

@@ -9,10 +9,13 @@
 
 // One entry against one URL. The URL must begin with the entry, byte for byte and
 // case-sensitively (nothing is normalised), and either end there or continue with "/",
-// "?", "#" or ":". It must not hold user information reaching past the entry: when the
-// URL's authority (after the scheme's "//", up to the first "/", "?" or "#") contains
-// "@" and its last "@" lies at or after the entry's end, the entry's host was only the
-// user name ("https://app.example.com:x@evil.example/") and the entry does not match.
+// "?", "#" or ":". An entry that reaches into the URL's authority (a scheme, "://" and
+// at least one byte after it) must not be followed by user information: when the
+// authority (up to the first "/", "?" or "#") contains "@" and its last "@" lies at or
+// after the entry's end, the entry's host was only the user name
+// ("https://app.example.com:x@evil.example/") and the entry does not match. An entry
+// that stops before the authority (a scheme alone, "https" or "https:") allows every
+// host of its scheme, with or without user information.
 bool OriginEntryMatches(std::string_view entry, std::string_view url);
 
 // The entries in order; the first that matches decides. An empty list matches nothing

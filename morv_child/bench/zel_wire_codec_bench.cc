@@ -29,7 +29,7 @@ std::vector<uint8_t>& Source() {
 
 std::vector<uint8_t>& Region() {
   static std::vector<uint8_t> region(
-      static_cast<size_t>(WireMessageSize(kChannel.size(), kPayloadSize)), 1);
+      static_cast<size_t>(zel_wire::WireMessageSize(kChannel.size(), kPayloadSize)), 1);
   return region;
 }
 
@@ -47,7 +47,8 @@ void BM_WriteWireMessage16MiB(benchmark::State& state) {
   std::vector<uint8_t>& source = Source();
   std::vector<uint8_t>& region = Region();
   for (auto _ : state) {
-    uint8_t* body = WriteWireHeader(region.data(), kBinary, 0, kChannel, kPayloadSize);
+    uint8_t* body =
+        zel_wire::WriteWireHeader(region.data(), zel_wire::kBinary, 0, kChannel, kPayloadSize);
     std::memcpy(body, source.data(), kPayloadSize);
     benchmark::ClobberMemory();
   }
@@ -56,9 +57,9 @@ void BM_WriteWireMessage16MiB(benchmark::State& state) {
 
 void BM_DecodeWireMessage16MiB(benchmark::State& state) {
   std::vector<uint8_t>& region = Region();
-  WriteWireHeader(region.data(), kBinary, 0, kChannel, kPayloadSize);
+  zel_wire::WriteWireHeader(region.data(), zel_wire::kBinary, 0, kChannel, kPayloadSize);
   for (auto _ : state) {
-    auto view = DecodeWireMessage(region.data(), region.size());
+    auto view = zel_wire::DecodeWireMessage(region.data(), region.size());
     benchmark::DoNotOptimize(view);
   }
 }

@@ -69,7 +69,7 @@ void BridgeHandler::SendBinary(const CefV8ValueList& arguments, CefString& excep
   }
   // Straight from the buffer's memory into the shared memory: one copy.
   const CefRefPtr<CefV8Value>& buffer = arguments[1];
-  SendBridgeMessage(kBinary, 0, channel, buffer->GetArrayBufferData(),
+  SendBridgeMessage(zel_wire::kBinary, 0, channel, buffer->GetArrayBufferData(),
                     buffer->GetArrayBufferByteLength(), exception);
 }
 
@@ -79,7 +79,7 @@ void BridgeHandler::SendText(const CefV8ValueList& arguments, CefString& excepti
                       exception)) {
     return;
   }
-  SendBridgeText(kText, 0, channel, arguments[1]->GetStringValue(), exception);
+  SendBridgeText(zel_wire::kText, 0, channel, arguments[1]->GetStringValue(), exception);
 }
 
 void BridgeHandler::Request(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
@@ -105,7 +105,7 @@ void BridgeHandler::Request(const CefV8ValueList& arguments, CefRefPtr<CefV8Valu
     replaced = std::move(entry);
     entry = PendingRequest{context, promise};
   }
-  if (!SendBridgeText(kRequest, id, channel, arguments[1]->GetStringValue(), exception)) {
+  if (!SendBridgeText(zel_wire::kRequest, id, channel, arguments[1]->GetStringValue(), exception)) {
     PendingRequest removed;
     TakePendingRequest(id, &removed);
   }

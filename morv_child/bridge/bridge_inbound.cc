@@ -10,31 +10,61 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "include/internal/cef_string_types.h"
 #include "morv_child/bridge/bridge_handler.h"
 #include "morv_child/bridge/bridge_wire.h"
+#include "morv_child/bridge/page_text_limit.h"
 #include "morv_child/bridge/promise_settle_handler.h"
 #include "morv_child/child_app.h"
 
 namespace {
 
+// The answer to a host request whose text cannot become a page string.
+constexpr char kRequestTooLongError[] = "REQUEST_TOO_LONG";
+// What a page request's promise rejects with when the host's answer cannot become one.
+constexpr char kAnswerTooLongError[] = "ZelBridge: answer too long";
+
 // The host's UTF-8 decoded straight from where it lies (the region or a queued copy) into
 // the string's own UTF-16 memory, with CEF's conversion: exactly `length` bytes are read,
-// and every ill-formed part becomes U+FFFD.
-void DecodeUtf8(const uint8_t* bytes, size_t length, CefString& text) {
+// and every ill-formed part becomes U+FFFD. False, with `text` empty, for a text longer
+// than V8's longest string: handing that to V8 would end the renderer. Texts that cannot
+// be too long are not measured; the decoded length is checked too, so that a conversion
+// that counts otherwise still never reaches V8 with too long a string.
+bool DecodePageText(const uint8_t* bytes, size_t length, CefString& text) {
   text.clear();
-  if (length == 0) return;
+  if (length == 0) return true;
+  if (!Utf8FitsPageString(bytes, length)) return false;
   cef_string_utf8_to_utf16(reinterpret_cast<const char*>(bytes), length,
                            text.GetWritableStruct());
+  if (PageStringFits(text.length())) return true;
+  text.clear();
+  return false;
 }
 
-// The page's string of the host's UTF-8. The UTF-16 form is gone again before any page
-// code runs with the string.
-CefRefPtr<CefV8Value> Utf8String(const uint8_t* bytes, size_t length) {
+// The page's string of the host's UTF-8; false when the text cannot become one. The
+// UTF-16 form is gone again before any page code runs with the string.
+bool MakePageString(const uint8_t* bytes, size_t length, CefRefPtr<CefV8Value>* string) {
   CefString text;
-  DecodeUtf8(bytes, length, text);
-  return CefV8Value::CreateString(text);
+  if (!DecodePageText(bytes, length, text)) return false;
+  *string = CefV8Value::CreateString(text);
+  return true;
+}
+
+// Resolves (kReply) or rejects (kError) a page request's promise with the host's text. An
+// answer that cannot become a page string rejects with a short error of our own. The
+// UTF-16 form is gone again before the context is left and page reactions may run.
+void SettleWithAnswer(const CefRefPtr<CefV8Value>& promise, uint8_t kind,
+                      const std::vector<uint8_t>& payload) {
+  CefString text;
+  if (!DecodePageText(payload.data(), payload.size(), text)) {
+    promise->RejectPromise(kAnswerTooLongError);
+  } else if (kind == zel_wire::kReply) {
+    promise->ResolvePromise(CefV8Value::CreateString(text));
+  } else {
+    promise->RejectPromise(text);
+  }
 }
 
 // An answer whose send fails is lost; the request counts as finished anyway.
@@ -59,16 +89,16 @@ void ChildApp::HandleZelMessage(CefRefPtr<CefProcessMessage> message) {
   // `arrived` keeps the region mapped until the delivery is over.
   std::optional<ArrivedMessage> arrived = DecodeBridgeMessage(message);
   if (!arrived) return;
-  const WireMessageView& view = arrived->view;
+  const zel_wire::WireMessageView& view = arrived->view;
   DispatchInbound(view.kind, view.request_id, view.channel, view.payload, view.payload_length);
 }
 
 void ChildApp::DispatchInbound(uint8_t kind, uint32_t request_id, std::string_view channel,
                                const uint8_t* payload, size_t payload_length) {
   std::string name(channel);
-  if ((kind == kBinary || kind == kText) && inbound_queues_.count(name) == 0) {
+  if ((kind == zel_wire::kBinary || kind == zel_wire::kText) && inbound_queues_.count(name) == 0) {
     // An idle channel: read straight from the region, no copy of our own.
-    if (kind == kBinary) {
+    if (kind == zel_wire::kBinary) {
       DeliverBinary(name, payload, payload_length);
     } else {
       DeliverText(name, payload, payload_length);
@@ -104,13 +134,13 @@ void ChildApp::DrainChannel(const std::string& channel) {
     // Our own reference: the queue may be emptied or replaced while the page runs.
     const std::shared_ptr<const BridgeMessage> message = queue.messages.front();
     switch (message->kind) {
-      case kBinary:
+      case zel_wire::kBinary:
         DeliverBinary(channel, message->payload.data(), message->payload.size());
         break;
-      case kText:
+      case zel_wire::kText:
         DeliverText(channel, message->payload.data(), message->payload.size());
         break;
-      case kRequest:
+      case zel_wire::kRequest:
         if (DeliverHostRequest(*message)) return;  // waits at the head for its promise
         break;
       default:
@@ -146,9 +176,11 @@ void ChildApp::DeliverText(const std::string& channel, const uint8_t* payload,
   CefRefPtr<CefV8Context> context = bridge_context_;
   if (!handler || !context) return;
   CefRefPtr<CefV8Value> function = handler->FindHandler(HandlerTable::kText, channel);
-  if (!function || !context->Enter()) return;
-  function->ExecuteFunctionWithContext(context, nullptr,
-                                       {Utf8String(payload, payload_length)});
+  if (!function) return;
+  // A text that cannot become a page string is dropped, like one without a handler.
+  CefRefPtr<CefV8Value> text;
+  if (!MakePageString(payload, payload_length, &text) || !context->Enter()) return;
+  function->ExecuteFunctionWithContext(context, nullptr, {text});
   context->Exit();
 }
 
@@ -169,18 +201,25 @@ bool ChildApp::DeliverHostRequest(const BridgeMessage& message) {
     SendErrorReply(id, channel, "NO_HANDLER:" + channel);
     return false;
   }
+  CefRefPtr<CefV8Value> text;
+  if (!MakePageString(message.payload.data(), message.payload.size(), &text)) {
+    SendErrorReply(id, channel, kRequestTooLongError);
+    return false;
+  }
   if (!context->Enter()) {
     SendErrorReply(id, channel, "CONTEXT_ENTER_FAILED");
     return false;
   }
-  CefRefPtr<CefV8Value> result = function->ExecuteFunctionWithContext(
-      context, nullptr, {Utf8String(message.payload.data(), message.payload.size())});
+  // What GetException answers stays from the function's last call until a call throws
+  // or returns: a call that ends with neither would answer with an old exception.
+  function->ClearException();
+  CefRefPtr<CefV8Value> result = function->ExecuteFunctionWithContext(context, nullptr, {text});
   if (!result) {
     CefRefPtr<CefV8Exception> thrown = function->GetException();
     if (thrown) {
-      SendAnswer(handler, kError, id, channel, thrown->GetMessage());
+      SendAnswer(handler, zel_wire::kError, id, channel, thrown->GetMessage());
     } else {
-      SendAnswer(handler, kError, id, channel, std::string("HANDLER_ERROR"));
+      SendAnswer(handler, zel_wire::kError, id, channel, std::string("HANDLER_ERROR"));
     }
     context->Exit();
     return false;
@@ -209,12 +248,12 @@ bool ChildApp::DeliverHostRequest(const BridgeMessage& message) {
     if (!wired && !*answered) {
       // No settle may answer after this one.
       *answered = true;
-      SendAnswer(handler, kError, id, channel, std::string("PROMISE_WIRE_FAILED"));
+      SendAnswer(handler, zel_wire::kError, id, channel, std::string("PROMISE_WIRE_FAILED"));
     }
     context->Exit();
     return wired;
   }
-  SendAnswer(handler, kReply, id, channel,
+  SendAnswer(handler, zel_wire::kReply, id, channel,
              result->IsString() ? result->GetStringValue() : CefString());
   context->Exit();
   return false;
@@ -239,14 +278,7 @@ void ChildApp::SettlePageRequest(const BridgeMessage& message) {
   PendingRequest request;
   if (!handler->TakePendingRequest(message.request_id, &request)) return;
   if (!request.context || !request.promise || !request.context->Enter()) return;
-  if (message.kind == kReply) {
-    request.promise->ResolvePromise(
-        Utf8String(message.payload.data(), message.payload.size()));
-  } else {
-    CefString error;
-    DecodeUtf8(message.payload.data(), message.payload.size(), error);
-    request.promise->RejectPromise(error);
-  }
+  SettleWithAnswer(request.promise, message.kind, message.payload);
   request.context->Exit();
 }
 
@@ -254,6 +286,6 @@ bool ChildApp::SendErrorReply(uint32_t request_id, const std::string& channel,
                               const std::string& text) {
   if (!bridge_handler_) return false;
   CefString discarded;
-  return bridge_handler_->SendBridgeMessage(kError, request_id, channel, text.data(),
+  return bridge_handler_->SendBridgeMessage(zel_wire::kError, request_id, channel, text.data(),
                                             text.size(), discarded);
 }

@@ -15,7 +15,7 @@
 // message for the life of the process: the host's request id may repeat, the token never
 // does, so a late promise settle can tell whether its message is still the one waiting.
 struct BridgeMessage {
-  uint8_t kind = kBinary;
+  uint8_t kind = zel_wire::kBinary;
   uint32_t request_id = 0;
   std::string channel;  // 0 to 255 bytes
   std::vector<uint8_t> payload;

@@ -3,7 +3,9 @@
 #include "morv_child/bridge/zel_wire_codec.h"
 
 const char* ChannelError(std::string_view channel_utf8) {
-  if (channel_utf8.empty() || channel_utf8.size() > kMaxChannelLength) return kChannelLengthError;
+  if (channel_utf8.empty() || channel_utf8.size() > zel_wire::kMaxChannelLength) {
+    return kChannelLengthError;
+  }
   for (const char c : channel_utf8) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte > 0x7E) return kChannelCharsError;
@@ -14,9 +16,9 @@ const char* ChannelError(std::string_view channel_utf8) {
 SettleAnswer SettleAnswerFor(bool is_catch, const SettleArgument& argument) {
   std::string text;
   if (argument.is_string || (is_catch && argument.message_string)) text = argument.text;
-  if (!is_catch) return {kReply, text};
+  if (!is_catch) return {zel_wire::kReply, text};
   if (text.empty()) text = "HANDLER_ERROR";
-  return {kError, text};
+  return {zel_wire::kError, text};
 }
 
 bool IsQueueHead(const std::map<std::string, ChannelQueue>& queues, const std::string& channel,

@@ -13,8 +13,8 @@ template <typename WritePayload>
 bool BuildAndSend(CefRefPtr<CefFrame> frame, uint8_t kind, uint32_t request_id,
                   std::string_view channel, uint64_t payload_length,
                   const WritePayload& write_payload, CefString& exception) {
-  const uint64_t total = WireMessageSize(channel.size(), payload_length);
-  if (total > kMaxMessageSize) {
+  const uint64_t total = zel_wire::WireMessageSize(channel.size(), payload_length);
+  if (total > zel_wire::kMaxMessageSize) {
     exception = kMessageTooLargeError;
     return false;
   }
@@ -24,7 +24,7 @@ bool BuildAndSend(CefRefPtr<CefFrame> frame, uint8_t kind, uint32_t request_id,
     exception = kNoSharedMemoryError;
     return false;
   }
-  uint8_t* payload_at = WriteWireHeader(static_cast<uint8_t*>(builder->Memory()), kind,
+  uint8_t* payload_at = zel_wire::WriteWireHeader(static_cast<uint8_t*>(builder->Memory()), kind,
                                         request_id, channel,
                                         static_cast<uint32_t>(payload_length));
   if (payload_length != 0) write_payload(payload_at);
@@ -59,7 +59,8 @@ bool SendBridgeText(CefRefPtr<CefFrame> frame, uint8_t kind, uint32_t request_id
 std::optional<ArrivedMessage> DecodeBridgeMessage(CefRefPtr<CefProcessMessage> message) {
   CefRefPtr<CefSharedMemoryRegion> region = message ? message->GetSharedMemoryRegion() : nullptr;
   if (!region || !region->IsValid()) return std::nullopt;
-  std::optional<WireMessageView> view = DecodeWireMessage(region->Memory(), region->Size());
+  std::optional<zel_wire::WireMessageView> view =
+      zel_wire::DecodeWireMessage(region->Memory(), region->Size());
   if (!view) return std::nullopt;
   return ArrivedMessage{region, *view};
 }

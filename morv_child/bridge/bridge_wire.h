@@ -30,7 +30,7 @@ bool SendBridgeText(CefRefPtr<CefFrame> frame, uint8_t kind, uint32_t request_id
 // An accepted arriving message: its fields point into `region`, which this keeps mapped.
 struct ArrivedMessage {
   CefRefPtr<CefSharedMemoryRegion> region;
-  WireMessageView view;
+  zel_wire::WireMessageView view;
 };
 
 // The arrival checks; std::nullopt means the message is dropped.

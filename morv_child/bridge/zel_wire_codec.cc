@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+namespace zel_wire {
 namespace {
 
 // Byte by byte: the fields are unaligned and the format is little-endian on every host.
@@ -82,3 +83,5 @@ std::optional<WireMessageView> DecodeWireMessage(const void* region, size_t regi
   view.payload_length = payload_length;
   return view;
 }
+
+}  // namespace zel_wire

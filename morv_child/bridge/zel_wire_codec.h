@@ -10,6 +10,8 @@
 //
 // Plain bytes in, plain bytes out: no CEF or V8 types, standard library only, so a host's
 // browser process can build and read the same messages with this header and its source.
+// Everything is in the namespace zel_wire, so that the short names (kText, kError, ...)
+// meet nothing of the host's own.
 #ifndef MORV_CHILD_BRIDGE_ZEL_WIRE_CODEC_H_
 #define MORV_CHILD_BRIDGE_ZEL_WIRE_CODEC_H_
 
@@ -18,6 +20,8 @@
 #include <optional>
 #include <string_view>
 #include <vector>
+
+namespace zel_wire {
 
 enum BridgeKind : uint8_t {
   kBinary = 0,   // raw bytes
@@ -67,5 +71,7 @@ struct WireMessageView {
 // region size exactly. std::nullopt means the message is dropped. The bytes are hostile:
 // nothing is read outside [region, region + region_size).
 std::optional<WireMessageView> DecodeWireMessage(const void* region, size_t region_size);
+
+}  // namespace zel_wire
 
 #endif  // MORV_CHILD_BRIDGE_ZEL_WIRE_CODEC_H_

@@ -4,6 +4,10 @@
 // follows the last "@" up to a ":" (port). A URL the entry matches must have exactly the
 // entry's scheme and host; a URL with that scheme and host and no user information must
 // be matched.
+//
+// With an empty host the entry is scheme + ":" alone, which stops before the authority: it
+// must match every URL of its scheme that has an authority, whatever user information the
+// URL holds, and nothing that does not begin with scheme + ":".
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -77,11 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view host = input.substr(first + 1, second - first - 1);
   // A copy of the exact size, so ASan sees any read past the URL.
   const std::string url(input.substr(second + 1));
-  if (!IsScheme(scheme) || !IsHost(host)) return 0;
+  if (!IsScheme(scheme)) return 0;
+  const PlainUrl plain = ReadPlainly(url);
+  if (host.empty()) {
+    const std::string entry = std::string(scheme) + ":";
+    const bool matches = OriginEntryMatches(entry, url);
+    if (plain.has_authority && plain.scheme == scheme && !matches) std::abort();
+    if (matches && url.compare(0, entry.size(), entry) != 0) std::abort();
+    return 0;
+  }
+  if (!IsHost(host)) return 0;
   const std::string entry = std::string(scheme) + "://" + std::string(host);
 
   const bool matches = OriginEntryMatches(entry, url);
-  const PlainUrl plain = ReadPlainly(url);
   const bool same_origin = plain.has_authority && plain.scheme == scheme && plain.host == host;
   if (matches && !same_origin) std::abort();
   if (same_origin && !plain.has_user_information && !matches) std::abort();

@@ -26,18 +26,18 @@ bool PlainReadingAccepts(const uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // A heap copy of the exact size, so ASan sees any read past the region.
   const std::vector<uint8_t> region(data, data + size);
-  const auto view = DecodeWireMessage(region.data(), region.size());
+  const auto view = zel_wire::DecodeWireMessage(region.data(), region.size());
   if (view.has_value() != PlainReadingAccepts(region.data(), region.size())) std::abort();
   if (!view) return 0;
 
   const uint8_t* begin = region.data();
   const uint8_t* end = begin + region.size();
   const auto* channel = reinterpret_cast<const uint8_t*>(view->channel.data());
-  if (channel != begin + kWireHeaderSize) std::abort();
+  if (channel != begin + zel_wire::kWireHeaderSize) std::abort();
   if (view->payload != channel + view->channel.size()) std::abort();
   if (view->payload + view->payload_length != end) std::abort();
 
-  const std::vector<uint8_t> again = EncodeWireMessage(
+  const std::vector<uint8_t> again = zel_wire::EncodeWireMessage(
       view->kind, view->request_id, view->channel, view->payload, view->payload_length);
   if (again != region) std::abort();
   return 0;

@@ -66,15 +66,15 @@ TEST(SettleAnswerFor, ThenAndCatchTexts) {
     uint8_t kind;
     const char* text;
   } cases[] = {
-      {"then with a string", false, string_arg("ok"), kReply, "ok"},
-      {"then with the empty string", false, string_arg(""), kReply, ""},
-      {"then with anything else", false, SettleArgument{}, kReply, ""},
-      {"then ignores a message property", false, message_arg("m"), kReply, ""},
-      {"catch with a string", true, string_arg("no"), kError, "no"},
-      {"catch with the empty string", true, string_arg(""), kError, "HANDLER_ERROR"},
-      {"catch with a message", true, message_arg("bad"), kError, "bad"},
-      {"catch with an empty message", true, message_arg(""), kError, "HANDLER_ERROR"},
-      {"catch with anything else", true, SettleArgument{}, kError, "HANDLER_ERROR"},
+      {"then with a string", false, string_arg("ok"), zel_wire::kReply, "ok"},
+      {"then with the empty string", false, string_arg(""), zel_wire::kReply, ""},
+      {"then with anything else", false, SettleArgument{}, zel_wire::kReply, ""},
+      {"then ignores a message property", false, message_arg("m"), zel_wire::kReply, ""},
+      {"catch with a string", true, string_arg("no"), zel_wire::kError, "no"},
+      {"catch with the empty string", true, string_arg(""), zel_wire::kError, "HANDLER_ERROR"},
+      {"catch with a message", true, message_arg("bad"), zel_wire::kError, "bad"},
+      {"catch with an empty message", true, message_arg(""), zel_wire::kError, "HANDLER_ERROR"},
+      {"catch with anything else", true, SettleArgument{}, zel_wire::kError, "HANDLER_ERROR"},
   };
   for (const auto& c : cases) {
     const SettleAnswer answer = SettleAnswerFor(c.is_catch, c.argument);
@@ -85,7 +85,7 @@ TEST(SettleAnswerFor, ThenAndCatchTexts) {
 
 std::shared_ptr<const BridgeMessage> Message(uint64_t token, uint32_t request_id) {
   auto message = std::make_shared<BridgeMessage>();
-  message->kind = kRequest;
+  message->kind = zel_wire::kRequest;
   message->request_id = request_id;
   message->channel = "c";
   message->token = token;

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace zel_wire;  // the codec under test, named throughout
+
 using Bytes = std::vector<uint8_t>;
 
 Bytes Concat(Bytes head, std::string_view tail) {

@@ -40,8 +40,10 @@ interface ZelBridge {
 
   /**
    * Sends a request to the host on `channel`. The promise resolves with the host's reply
-   * text, or rejects with an `Error` whose message is the host's error text. It stays
-   * pending if the page's context goes away first (reload, navigation).
+   * text, or rejects with an `Error` whose message is the host's error text, or
+   * "ZelBridge: answer too long" when the host's answer is longer than a string can be.
+   * It has no timeout, and stays pending if the page's context goes away first (reload,
+   * navigation).
    *
    * @throws Error "ZelBridge.request(channel, string)"
    * @throws Error "ZelBridge: channel must be 1-255 ASCII printable chars"
@@ -55,7 +57,8 @@ interface ZelBridge {
   /**
    * Registers the function that receives the host's binary messages on `channel`, each
    * as a new ArrayBuffer (a copy the page owns). One function per channel: a later call
-   * replaces it. Its return value is ignored and what it throws is swallowed.
+   * replaces it. Its return value is ignored and what it throws is swallowed. Messages
+   * that arrive on a channel without a function (before this call) are dropped silently.
    *
    * @throws Error "ZelBridge.on*(channel, handler)"
    * @throws Error "ZelBridge: channel must be 1-255 ASCII printable chars"
@@ -66,7 +69,8 @@ interface ZelBridge {
   /**
    * Registers the function that receives the host's text messages on `channel`. One
    * function per channel: a later call replaces it. Its return value is ignored and what
-   * it throws is swallowed.
+   * it throws is swallowed. Messages that arrive on a channel without a function (before
+   * this call) are dropped silently.
    *
    * @throws Error "ZelBridge.on*(channel, handler)"
    * @throws Error "ZelBridge: channel must be 1-255 ASCII printable chars"
@@ -81,6 +85,10 @@ interface ZelBridge {
    * settles. A thrown error or a rejection answers the host with an error carrying its
    * message ("HANDLER_ERROR" when there is none). One function per channel: a later call
    * replaces it.
+   *
+   * The function must not await a request of its own on the same `channel`: the host's
+   * answer to it would wait behind the request being handled, and neither would ever be
+   * answered. Ask on another channel.
    *
    * @throws Error "ZelBridge.on*(channel, handler)"
    * @throws Error "ZelBridge: channel must be 1-255 ASCII printable chars"

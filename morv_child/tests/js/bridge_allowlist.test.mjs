@@ -1,7 +1,7 @@
 // Which pages get the bridge: the origin allowlist end to end, at context creation.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { bridgedPage, hasBridge } from './bridge_helpers.mjs';
+import { bridgedPage, hasBridge, Renderer } from './bridge_helpers.mjs';
 
 const bridged = (allow, url) => {
   const { renderer, context } = bridgedPage({ url, allow });
@@ -43,6 +43,7 @@ test('allowlist entries against page URLs', () => {
     ['an entry ending with "/", a query follows', ['https://app.example.com/'], 'https://app.example.com/?q', true],
     ['an entry ending with "/", a path segment follows', ['https://app.example.com/'], 'https://app.example.com/x', false],
     ['a scheme-only entry', ['file:'], 'file:///C:/app/index.html', true],
+    ['a scheme-only entry allows user information: it names no host to smuggle', ['https'], 'https://user:pw@anything.example/', true],
     ['an entry with a port', ['http://localhost:8080'], 'http://localhost:8080/x', true],
     ['an entry with a port, another port', ['http://localhost:8080'], 'http://localhost:8081/x', false],
     ['entries in order, a later one matches', ['https://a.example', 'https://b.example'], 'https://b.example/', true],
@@ -62,4 +63,77 @@ test('"ZEL_CONFIG" arguments of other types become empty entries that stay in th
   assert.equal(bridged([42, 'https://app.example.com'], 'https://app.example.com/'), true);
   // An empty entry matches a URL beginning with a delimiter.
   assert.equal(bridged([true], '#frag'), true);
+});
+
+// A fresh renderer process whose first browser carries `extraInfo`; whether a main-frame
+// page at `url` of that browser gets the bridge.
+const bridgedInFreshProcess = (extraInfo, url) => {
+  const renderer = new Renderer();
+  try {
+    const browser = renderer.createBrowser(extraInfo);
+    const frame = renderer.createFrame(browser, { main: true, url });
+    return hasBridge(renderer, renderer.createContext(frame));
+  } finally {
+    renderer.dispose();
+  }
+};
+
+test('"zel_allowlist" in the extra information guards a fresh process before any "ZEL_CONFIG"', () => {
+  const app = ['https://app.example.com'];
+  const cases = [
+    // [name, extra information, url, bridged]
+    ['a page the list refuses', { zel_allowlist: app }, 'https://evil.example/', false],
+    ['a page the list allows', { zel_allowlist: app }, 'https://app.example.com/index.html', true],
+    ['the same matching rules: the user-information bypass', { zel_allowlist: app }, 'https://app.example.com:x@evil.example/', false],
+    ['next to "router_configs"', { router_configs: [], zel_allowlist: app }, 'https://evil.example/', false],
+    ['no key: the empty list, every page', { router_configs: [] }, 'https://evil.example/', true],
+    ['no extra information at all: every page', undefined, 'https://evil.example/', true],
+    ['an empty list, as an empty "ZEL_CONFIG": every page', { zel_allowlist: [] }, 'https://evil.example/', true],
+    ['entries of other types are empty entries', { zel_allowlist: [7, 'https://app.example.com'] }, 'https://app.example.com/', true],
+    ['only entries of other types: refused', { zel_allowlist: [7] }, 'https://app.example.com/', false],
+    ['a string instead of a list counts as one empty entry: refused', { zel_allowlist: 'https://app.example.com' }, 'https://app.example.com/', false],
+    ['a null value: refused as well', { zel_allowlist: null }, 'https://app.example.com/', false],
+    ['an empty URL gets the bridge whatever the list', { zel_allowlist: app }, '', true],
+  ];
+  for (const [name, extraInfo, url, expected] of cases) {
+    assert.equal(bridgedInFreshProcess(extraInfo, url), expected, name);
+  }
+});
+
+test('a "ZEL_CONFIG" replaces the list of the extra information, and bridges its page at once', () => {
+  const renderer = new Renderer();
+  try {
+    const browser = renderer.createBrowser({ zel_allowlist: ['https://app.example.com'] });
+    const frame = renderer.createFrame(browser, { main: true, url: 'https://other.example/' });
+    const context = renderer.createContext(frame);
+    assert.equal(hasBridge(renderer, context), false);
+    renderer.message(frame, 'ZEL_CONFIG', ['https://other.example']);
+    assert.equal(hasBridge(renderer, context), true);
+    renderer.releaseContext(context);
+    renderer.setUrl(frame, 'https://app.example.com/');
+    assert.equal(hasBridge(renderer, renderer.createContext(frame)), false);
+  } finally {
+    renderer.dispose();
+  }
+});
+
+test('two browsers in one process: the list applied last holds for the whole process', () => {
+  const renderer = new Renderer();
+  try {
+    const first = renderer.createBrowser({ zel_allowlist: ['https://a.example'] });
+    const second = renderer.createBrowser({ zel_allowlist: ['https://b.example'] });
+    // A third browser without the key leaves the list as it is.
+    renderer.createBrowser({ router_configs: [] });
+    const frame = renderer.createFrame(first, { main: true, url: 'https://a.example/' });
+    const refused = renderer.createContext(frame);
+    assert.equal(hasBridge(renderer, refused), false, "the first browser's own page, under the second list");
+    renderer.setUrl(frame, 'https://b.example/');
+    const allowed = renderer.createContext(frame);
+    assert.equal(hasBridge(renderer, allowed), true, 'a page of the second list, in the first browser');
+    renderer.releaseContext(allowed);
+    const other = renderer.createFrame(second, { main: true, url: 'https://a.example/' });
+    assert.equal(hasBridge(renderer, renderer.createContext(other)), false);
+  } finally {
+    renderer.dispose();
+  }
 });

@@ -105,3 +105,22 @@ test('a host request before any installation gets no answer and blocks nothing',
     assert.deepEqual(answers(renderer), [[kReply, 7, 'r', 'now']]);
   });
 });
+
+test('a handler call that ends without a value and without throwing answers HANDLER_ERROR, never an earlier exception', () => {
+  withPage({}, ({ renderer, context, frame, browser }) => {
+    // The handler is a function of a sub-frame's context; once that context is released,
+    // calling it gives no value and throws nothing.
+    const sub = renderer.createFrame(browser, { main: false, url: 'https://app.example/sub' });
+    const subContext = renderer.createContext(sub);
+    let handed;
+    renderer.expose(subContext, 'hand', (fn) => { handed = fn; });
+    renderer.expose(context, 'take', () => handed);
+    renderer.eval(subContext, 'hand(() => { throw new Error("first failure"); }); 0');
+    renderer.eval(context, 'zelBridge.onRequest("r", take()); 0');
+    hostSends(renderer, frame, kRequest, 1, 'r', '');
+    renderer.releaseContext(subContext);
+    hostSends(renderer, frame, kRequest, 2, 'r', '');
+    assert.deepEqual(answers(renderer), [
+      [kError, 1, 'r', 'Uncaught Error: first failure'], [kError, 2, 'r', 'HANDLER_ERROR']]);
+  });
+});

@@ -1,5 +1,6 @@
-// A small page that uses every function of the bridge, type-checked against
-// ../zel-bridge.d.ts by the test command.
+// A small page that uses every function of the bridge, against ../../typings/zel-bridge.d.ts.
+// The test command type-checks it, compiles it and runs it in a bridged page with a
+// scripted host (morv_child/tests/js/example_page.test.mjs).
 
 interface Settings {
   theme: string;
@@ -10,6 +11,7 @@ function showStatus(text: string): void {
   if (status) status.textContent = text;
 }
 
+// The page's own request, on the channel "settings".
 async function loadSettings(): Promise<Settings> {
   const reply: string = await zelBridge.request("settings", "load");
   return JSON.parse(reply) as Settings;
@@ -30,8 +32,11 @@ function start(): void {
   });
   // A plain string answers at once ...
   zelBridge.onRequest("ping", (text: string) => `pong ${text}`);
-  // ... a promise holds the channel until it settles.
-  zelBridge.onRequest("settings", async (text: string): Promise<string> => {
+  // ... a promise holds its channel until it settles. This handler may await a request
+  // of its own on another channel ("settings"), never on its own ("view"): the host's
+  // answer to it would wait behind the request being handled, and neither would ever
+  // be answered.
+  zelBridge.onRequest("view", async (text: string): Promise<string> => {
     const settings = await loadSettings();
     return text === "theme" ? settings.theme : JSON.stringify(settings);
   });
@@ -43,8 +48,8 @@ function start(): void {
     showStatus(error instanceof Error ? error.message : String(error));
   }
   sendThumbnail(new Uint8Array([1, 2, 3]));
-  zelBridge.request("settings", "load").then(
-    (reply: string) => showStatus(reply),
+  loadSettings().then(
+    (settings: Settings) => showStatus(`theme ${settings.theme}`),
     (error: Error) => showStatus(`host refused: ${error.message}`),
   );
 }
