@@ -1,5 +1,9 @@
 # Tests that run node against one of our addons (MORV_RENDERER_ADDON).
 #
+# Every such test runs node with --expose-gc (through NODE_OPTIONS, which node --test
+# passes on to the process of every test file): the tests collect garbage for real between
+# creating functions and releasing their contexts, where the runtime's weak callbacks run.
+#
 # With ZEL_SANITIZED_ADDON the addons are built with AddressSanitizer and UBSan and linked
 # against the shared ASan runtime (-shared-libasan). The installed node carries no
 # sanitizer runtime, so it is preloaded; node --test passes the environment on to the
@@ -19,10 +23,14 @@ if(ZEL_SANITIZED_ADDON)
 endif()
 
 # Call after add_test and set_tests_properties(... ENVIRONMENT ...) of a node test of an
-# addon: in a sanitized build it runs node with the sanitizer runtime, and a companion test
-# <test>_addon_sanitized checks, in the same environment, that the addon under test carries
-# the sanitizer checks and that node loads it with the runtime. Otherwise it does nothing.
+# addon: it runs node with garbage collection exposed; in a sanitized build also with the
+# sanitizer runtime, and a companion test <test>_addon_sanitized checks, in the same
+# environment, that the addon under test carries the sanitizer checks and that node loads
+# it with the runtime and with garbage collection exposed.
 function(zel_node_test_env)
+  foreach(test IN LISTS ARGN)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "NODE_OPTIONS=--expose-gc")
+  endforeach()
   if(NOT ZEL_SANITIZED_ADDON)
     return()
   endif()

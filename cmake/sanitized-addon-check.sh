@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Run by CTest with a sanitized node test's environment: the addon named by
 # MORV_RENDERER_ADDON carries AddressSanitizer and non-recovering UBSan checks, and node
-# loads it next to the preloaded sanitizer runtime.
+# loads it next to the preloaded sanitizer runtime, with garbage collection exposed.
 set -euo pipefail
 addon=${MORV_RENDERER_ADDON:?MORV_RENDERER_ADDON must name the addon}
 undefined=$(nm -D --undefined-only "$addon" | awk '{print $2}')
@@ -25,5 +25,7 @@ node -e '
   const runtime = /\S*libclang_rt\.asan-x86_64\.so/.exec(maps);
   if (!runtime) { console.error("node runs without the ASan runtime"); process.exit(1); }
   if (!maps.includes(addon)) { console.error(`${addon} is not loaded`); process.exit(1); }
-  console.log(`node loaded ${addon} with ${runtime[0]}`);
+  if (typeof gc !== "function") { console.error("node runs without --expose-gc"); process.exit(1); }
+  gc();
+  console.log(`node loaded ${addon} with ${runtime[0]} and collects garbage`);
 '

@@ -5,11 +5,24 @@
 //   registerSchemes()               CefExecuteProcess as a renderer -> [{name, options}]
 //   executeProcess(args)            CefExecuteProcess with args (program name first) -> code
 //   createBrowser(extraInfo)        OnBrowserCreated -> browser id
-//   createFrame(browserId, {main, url}) -> frame id;  setUrl(frameId, url)
-//   createContext(frameId)          OnContextCreated -> context id
+//   createFrame(browserId, {main, url}) -> frame id (one main frame per browser; a
+//                                   sub-frame belongs to the page of the current one);
+//                                   setUrl(frameId, url)
+//   createContext(frameId, {world}) OnContextCreated -> context id; world 0 (the default)
+//                                   is the main world, any other number an isolated world.
+//                                   A main-world context that GetV8Context made on demand
+//                                   (announced then, nested in its caller) is answered
+//                                   once instead of a new one
 //   releaseContext(contextId)       OnContextReleased, then the context is invalid
 //   invalidateContext(contextId)    the context becomes invalid without an event
 //   contextValid(contextId)         -> boolean
+//   navigateMainFrame(frameId, url) the browser's current main frame's page goes into the
+//                                   back-forward cache, contexts still valid -> the new
+//                                   main frame's id (no context yet)
+//   restoreFrame(frameId)           a cached page becomes current; the current one is cached
+//   evictFrame(frameId)             a cached page's contexts are released (OnContextReleased)
+//                                   and its frames detached
+//   frameState(frameId)             'main' | 'cached' | 'sub' | 'detached'
 //   eval(contextId, source)         -> completion value (copied out) or throws V8's message
 //   message(frameId, name, args)    OnProcessMessageReceived with an argument list -> boolean
 //   zel(frameId, bytes | null)      the same for a "ZEL" message in shared memory
@@ -23,6 +36,12 @@
 //   routerLog()                     what the routers were told, in order
 //   failNext(what)                  'promise' | 'shm' | 'enter' | 'arraybuffer', once
 //   browserIds(), contextsOf(frameId), parentPid, dispose()
+//   Renderer.liveNativeData()       {functions, objects, stringUnits}: native data of
+//                                   functions and objects (with accessors or interceptors)
+//                                   that V8 has not collected yet, and the UTF-16 units that
+//                                   live string values hold, in every renderer
+// Every call is a task of its own: the pending promise reactions of the process run at its
+// end, unless it was made from inside page code (then they run when that code's task ends).
 #include <node.h>
 #include <unistd.h>
 
@@ -176,9 +195,10 @@ void CreateFrame(const FunctionCallbackInfo<Value>& info) {
     Local<Value> url_value = Get(info, info[1].As<v8::Object>(), "url");
     if (url_value->IsString()) url = Utf8(info.GetIsolate(), url_value);
   }
-  const int id = process->CreateFrame(browser_id, is_main, url);
+  std::string error;
+  const int id = process->CreateFrame(browser_id, is_main, url, &error);
   if (id == 0) {
-    Throw(info.GetIsolate(), "unknown browser id");
+    Throw(info.GetIsolate(), error.c_str());
     return;
   }
   info.GetReturnValue().Set(id);
@@ -196,12 +216,77 @@ void CreateContext(const FunctionCallbackInfo<Value>& info) {
   RendererProcess* process = Self(info);
   int frame_id;
   if (!process || !IntArg(info, 0, &frame_id)) return;
-  const int id = process->CreateContext(frame_id);
+  int world = 0;
+  if (info.Length() > 1 && info[1]->IsObject()) {
+    Local<Value> value = Get(info, info[1].As<v8::Object>(), "world");
+    if (!value->IsUndefined()) {
+      if (!value->IsInt32() || value.As<v8::Int32>()->Value() < 0) {
+        Throw(info.GetIsolate(), "world must be a number from 0");
+        return;
+      }
+      world = value.As<v8::Int32>()->Value();
+    }
+  }
+  std::string error;
+  const int id = process->CreateContext(frame_id, world, &error);
   if (id == 0) {
-    Throw(info.GetIsolate(), "unknown frame id");
+    Throw(info.GetIsolate(), error.c_str());
     return;
   }
   info.GetReturnValue().Set(id);
+}
+
+void NavigateMainFrame(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int frame_id;
+  if (!process || !IntArg(info, 0, &frame_id)) return;
+  const std::string url = info.Length() > 1 ? Utf8(info.GetIsolate(), info[1]) : std::string();
+  std::string error;
+  const int id = process->NavigateMainFrame(frame_id, url, &error);
+  if (id == 0) {
+    Throw(info.GetIsolate(), error.c_str());
+    return;
+  }
+  info.GetReturnValue().Set(id);
+}
+
+void RestoreFrame(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int frame_id;
+  if (!process || !IntArg(info, 0, &frame_id)) return;
+  std::string error;
+  if (!process->RestoreFrame(frame_id, &error)) Throw(info.GetIsolate(), error.c_str());
+}
+
+void EvictFrame(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int frame_id;
+  if (!process || !IntArg(info, 0, &frame_id)) return;
+  std::string error;
+  if (!process->EvictFrame(frame_id, &error)) Throw(info.GetIsolate(), error.c_str());
+}
+
+void FrameState(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int frame_id;
+  if (!process || !IntArg(info, 0, &frame_id)) return;
+  const std::string state = process->FrameState(frame_id);
+  if (state.empty()) {
+    Throw(info.GetIsolate(), "unknown frame id");
+    return;
+  }
+  info.GetReturnValue().Set(JsString(info.GetIsolate(), state));
+}
+
+void LiveNativeData(const FunctionCallbackInfo<Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  const v8rt::LiveData live = v8rt::CountLiveData();
+  Local<v8::Object> result = v8::Object::New(isolate);
+  Set(isolate, result, "functions", v8::Number::New(isolate, static_cast<double>(live.functions)));
+  Set(isolate, result, "objects", v8::Number::New(isolate, static_cast<double>(live.objects)));
+  Set(isolate, result, "stringUnits",
+      v8::Number::New(isolate, static_cast<double>(live.string_units)));
+  info.GetReturnValue().Set(result);
 }
 
 void ReleaseContext(const FunctionCallbackInfo<Value>& info) {
@@ -244,7 +329,9 @@ void Eval(const FunctionCallbackInfo<Value>& info) {
   ScopedCurrentProcess current(&process->state());
   CefRefPtr<CefV8Value> retval;
   CefRefPtr<CefV8Exception> exception;
-  if (!context->Eval(source, "eval", 1, retval, exception)) {
+  const bool evaluated = context->Eval(source, "eval", 1, retval, exception);
+  v8rt::RunMicrotasksAtEndOfTask(&process->state());
+  if (!evaluated) {
     const CefString message = exception ? exception->GetMessage() : CefString("eval failed");
     isolate->ThrowException(v8::Exception::Error(v8rt::ToV8String(message)));
     return;
@@ -259,7 +346,7 @@ void Deliver(const FunctionCallbackInfo<Value>& info, int frame_id,
   bool known_frame = false;
   const bool handled = process->DeliverMessage(frame_id, message, &known_frame);
   if (!known_frame) {
-    Throw(info.GetIsolate(), "unknown frame id");
+    Throw(info.GetIsolate(), "unknown or detached frame id");
     return;
   }
   info.GetReturnValue().Set(handled);
@@ -468,6 +555,10 @@ NODE_MODULE_INIT(/* exports, module, context */) {
   AddMethod(isolate, templ, "releaseContext", ReleaseContext);
   AddMethod(isolate, templ, "invalidateContext", InvalidateContext);
   AddMethod(isolate, templ, "contextValid", ContextValid);
+  AddMethod(isolate, templ, "navigateMainFrame", NavigateMainFrame);
+  AddMethod(isolate, templ, "restoreFrame", RestoreFrame);
+  AddMethod(isolate, templ, "evictFrame", EvictFrame);
+  AddMethod(isolate, templ, "frameState", FrameState);
   AddMethod(isolate, templ, "eval", Eval);
   AddMethod(isolate, templ, "message", Message);
   AddMethod(isolate, templ, "zel", Zel);
@@ -481,6 +572,7 @@ NODE_MODULE_INIT(/* exports, module, context */) {
   AddMethod(isolate, templ, "browserIds", BrowserIds);
   AddMethod(isolate, templ, "contextsOf", ContextsOf);
   AddMethod(isolate, templ, "dispose", Dispose);
+  templ->Set(JsString(isolate, "liveNativeData"), v8::FunctionTemplate::New(isolate, LiveNativeData));
   templ->PrototypeTemplate()->Set(JsString(isolate, "parentPid"),
                                   v8::Integer::NewFromUnsigned(isolate, static_cast<uint32_t>(getppid())));
   exports->Set(context, JsString(isolate, "Renderer"), templ->GetFunction(context).ToLocalChecked())

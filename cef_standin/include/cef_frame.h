@@ -21,7 +21,8 @@ class CefFrame : public virtual CefBaseRefCounted {
   virtual CefRefPtr<CefFrame> GetParent() = 0;
   virtual CefString GetURL() = 0;
   virtual CefRefPtr<CefBrowser> GetBrowser() = 0;
-  // The frame's current context; renderer process only.
+  // The frame's main-world context; renderer process only. A frame without one gets it
+  // made first, and OnContextCreated runs for it inside this call.
   virtual CefRefPtr<CefV8Context> GetV8Context() = 0;
   virtual void SendProcessMessage(CefProcessId target_process,
                                   CefRefPtr<CefProcessMessage> message) = 0;

@@ -19,6 +19,8 @@ class CefRenderProcessHandler : public virtual CefBaseRefCounted {
                                 CefRefPtr<CefDictionaryValue> extra_info) {}
   virtual void OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) {}
   virtual CefRefPtr<CefLoadHandler> GetLoadHandler() { return nullptr; }
+  // For every script world of a frame (the main world and isolated worlds); a browser may
+  // have more than one main frame at a time (pages in the back-forward cache).
   virtual void OnContextCreated(CefRefPtr<CefBrowser> browser,
                                 CefRefPtr<CefFrame> frame,
                                 CefRefPtr<CefV8Context> context) {}

@@ -29,6 +29,9 @@ class CefV8Context : public virtual CefBaseRefCounted {
   virtual CefRefPtr<CefFrame> GetFrame() = 0;
   virtual CefRefPtr<CefV8Value> GetGlobal() = 0;
   // Every Enter must be matched by an Exit. Returns false when the context is invalid.
+  // The first Enter opens a microtask scope; the Exit that balances it closes the scope,
+  // and pending promise reactions run there (page code runs inside Exit) unless an outer
+  // scope is still open.
   virtual bool Enter() = 0;
   virtual bool Exit() = 0;
   virtual bool IsSame(CefRefPtr<CefV8Context> that) = 0;
@@ -121,6 +124,7 @@ class CefV8Value : public virtual CefBaseRefCounted {
   static CefRefPtr<CefV8Value> CreateInt(int32_t value);
   static CefRefPtr<CefV8Value> CreateUInt(uint32_t value);
   static CefRefPtr<CefV8Value> CreateDouble(double value);
+  // The value keeps its own UTF-16 copy of |value| for as long as it lives.
   static CefRefPtr<CefV8Value> CreateString(const CefString& value);
 
   // Object values; these are created in the current context and answer nullptr outside one.
@@ -134,6 +138,8 @@ class CefV8Value : public virtual CefBaseRefCounted {
       CefRefPtr<CefV8ArrayBufferReleaseCallback> release_callback);
   // A new ArrayBuffer holding a copy of |length| bytes from |buffer|.
   static CefRefPtr<CefV8Value> CreateArrayBufferWithCopy(void* buffer, size_t length);
+  // The function holds |handler| until V8 collects the function: releasing the context
+  // does not drop it, and a call of a function kept elsewhere still reaches it.
   static CefRefPtr<CefV8Value> CreateFunction(const CefString& name,
                                               CefRefPtr<CefV8Handler> handler);
   // A pending promise, settled with ResolvePromise or RejectPromise.
@@ -159,6 +165,7 @@ class CefV8Value : public virtual CefBaseRefCounted {
   virtual int32_t GetIntValue() = 0;
   virtual uint32_t GetUIntValue() = 0;
   virtual double GetDoubleValue() = 0;
+  // A new copy of the text each call.
   virtual CefString GetStringValue() = 0;
 
   // Object values only.

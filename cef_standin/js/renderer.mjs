@@ -19,3 +19,14 @@ export function openPage(Renderer, { tempDir, extraInfo, url = 'https://app.exam
   const frameId = renderer.createFrame(browserId, { main: true, url });
   return { renderer, browserId, frameId };
 }
+
+// A full collection of V8's heap, so that the weak callbacks of the runtime really run
+// (functions, objects and their native data collected between creating them and releasing
+// their context). The test command runs node with --expose-gc; without it a test fails
+// here instead of passing without ever collecting.
+export function collectGarbage() {
+  if (typeof globalThis.gc !== 'function') {
+    throw new Error('run node with --expose-gc: the tests need real garbage collections');
+  }
+  globalThis.gc();
+}

@@ -2,24 +2,35 @@
 
 namespace cef_standin {
 
-StandinFrame::StandinFrame(ProcessState* process, StandinBrowser* browser,
-                           std::string identifier, bool is_main, std::string url)
+StandinFrame::StandinFrame(ProcessState* process, FrameHost* host, StandinBrowser* browser,
+                           std::string identifier, bool is_main, std::string url,
+                           CefRefPtr<StandinFrame> parent)
     : process_(process),
+      host_(host),
       browser_(browser),
       identifier_(std::move(identifier)),
       is_main_(is_main),
-      url_(std::move(url)) {}
+      url_(std::move(url)),
+      parent_(is_main ? nullptr : parent) {}
 
 void StandinFrame::ExecuteJavaScript(const CefString& code, const CefString& script_url,
                                      int start_line) {
-  if (!context_) return;
+  CefRefPtr<CefV8Context> context = GetV8Context();
+  if (!context) return;
   CefRefPtr<CefV8Value> retval;
   CefRefPtr<CefV8Exception> exception;
-  context_->Eval(code, script_url, start_line, retval, exception);
+  context->Eval(code, script_url, start_line, retval, exception);
 }
 
-CefRefPtr<CefFrame> StandinFrame::GetParent() {
-  return is_main_ ? nullptr : browser_->GetMainFrame();
+CefRefPtr<CefV8Context> StandinFrame::GetV8Context() {
+  if (!context_ && !detached_ && host_) return host_->CreateMainWorldContext(this);
+  return context_;
+}
+
+void StandinFrame::Detach() {
+  detached_ = true;
+  context_ = nullptr;
+  parent_ = nullptr;
 }
 
 CefRefPtr<CefBrowser> StandinFrame::GetBrowser() { return browser_; }
@@ -57,8 +68,18 @@ void StandinBrowser::AddFrame(CefRefPtr<StandinFrame> frame, bool is_main) {
   if (is_main) main_frame_ = frame;
 }
 
+void StandinBrowser::RemoveFrame(StandinFrame* frame) {
+  for (auto it = frames_.begin(); it != frames_.end(); ++it) {
+    if (it->get() == frame) {
+      frames_.erase(it);
+      break;
+    }
+  }
+  if (main_frame_.get() == frame) main_frame_ = nullptr;
+}
+
 void StandinBrowser::Close() {
-  for (auto& frame : frames_) frame->set_context(nullptr);
+  for (auto& frame : frames_) frame->Detach();
   frames_.clear();
   main_frame_ = nullptr;
 }

@@ -41,6 +41,9 @@ class ProcessState {
   std::vector<SentMessage> sent;
   std::vector<SchemeRecord> schemes;
   std::vector<RouterEvent> router_log;
+  // The process ended (its application object is gone): native functions of its pages
+  // that script elsewhere still holds do nothing when called.
+  bool ended = false;
 
   void ArmFault(Fault fault);
   // True once after ArmFault(fault): the caller then fails the operation. Never true

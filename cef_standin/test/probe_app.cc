@@ -1,7 +1,7 @@
 // A small application for the runtime's own tests: it exercises the CEF API the way the
 // subprocess does, on request from the tests.
 //
-// In every context it installs `probe` with native functions:
+// In every context (of every world) it installs `probe` with native functions:
 //   probe.define(obj, key, value, attribute) -> SetValue's result
 //   probe.call(fn, ...args)        -> {value, exception} of ExecuteFunctionWithContext (nested)
 //   probe.promise()                -> CreatePromise (kept for "probe.settle"), or null
@@ -9,11 +9,31 @@
 //   probe.enter()                  -> whether Enter on the current context succeeded
 //   probe.fail(text)               -> throws text through the handler's exception
 //   probe.routers()                -> [created, refused] router counts
+//   probe.echo(value)              -> its argument
+//   probe.makeFunction(name)       -> a new function (CreateFunction) on a new handler that
+//                                     acts as probe[name]
+//   probe.makeAccessorObject()     -> a new object (CreateObject with an accessor) whose
+//                                     property "x" the accessor answers
+//   probe.keepArgument(value)      -> keeps the wrapped argument (CefV8Value) until
+//                                     probe.dropKept(); probe.keepCreated(n) the same for
+//                                     CreateString of n letters
+//   probe.frameInfo()              -> [frame id, IsMain, IsValid, the browser's main frame
+//                                     id] of the current context's frame
+//   probe.isMainWorld()            -> whether the current context is its frame's
+//                                     GetV8Context()
 // Process messages it handles:
-//   "probe.call" [context id, global function name]: calls it (outermost) and answers
-//       "probe.result" [returned value as string or "", exception message or "", afterFlag]
+//   "probe.call" [context id, global function name, enter?]: calls it from the task, inside
+//       Enter/Exit when enter? is true, and answers "probe.result" [returned value as
+//       string or "", exception message or "", afterFlag read before Exit or "" when not
+//       entered, afterFlag read after the call or the Exit]
 //   "probe.settle" [promise index, resolve?, text, enter?]: settles a kept promise, inside
 //       the context it was made in when enter? is true, else outside any context
+//   "probe.settleOnRelease" [promise index, text]: resolves that promise from inside the
+//       next OnContextReleased (the released context entered, no Enter of the probe's)
+//   "probe.getContext": asks the frame for its context (GetV8Context) and answers
+//       "probe.gotContext" [context id or 0]; the event log notes before and after
+//   "probe.events": answers "probe.eventLog" [what happened, in order] and forgets it:
+//       "created <context id> <frame id>", "released ...", "getContext ..."
 //   "probe.peek" [context id, global name]: reads the global without entering the context
 //       and answers "probe.peeked" [whether a value came back]
 //   "ZEL": echoes the region's bytes as "ZEL_ECHO" through a new shared-memory builder,
@@ -33,6 +53,22 @@
 namespace {
 
 class ProbeApp;
+
+class ProbeAccessor : public CefV8Accessor {
+ public:
+  bool Get(const CefString&, const CefRefPtr<CefV8Value>, CefRefPtr<CefV8Value>& retval,
+           CefString&) override {
+    retval = CefV8Value::CreateString("accessed");
+    return true;
+  }
+  bool Set(const CefString&, const CefRefPtr<CefV8Value>, const CefRefPtr<CefV8Value>,
+           CefString&) override {
+    return true;
+  }
+
+ private:
+  IMPLEMENT_REFCOUNTING(ProbeAccessor);
+};
 
 class ProbeHandler : public CefV8Handler {
  public:
@@ -77,12 +113,15 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
 
   void OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                         CefRefPtr<CefV8Context> context) override {
+    Note("created", context, frame);
     for (auto& router : routers_) router->OnContextCreated(browser, frame, context);
     contexts_.push_back(context);
     CefRefPtr<CefV8Value> probe = CefV8Value::CreateObject(nullptr, nullptr);
     CefRefPtr<CefV8Handler> handler = new ProbeHandler(this);
     for (const char* name :
-         {"define", "call", "promise", "copyBuffer", "enter", "fail", "routers"}) {
+         {"define", "call", "promise", "copyBuffer", "enter", "fail", "routers", "echo",
+          "makeFunction", "makeAccessorObject", "keepArgument", "keepCreated", "dropKept",
+          "frameInfo", "isMainWorld"}) {
       probe->SetValue(name, CefV8Value::CreateFunction(name, handler), V8_PROPERTY_ATTRIBUTE_NONE);
     }
     context->GetGlobal()->SetValue("probe", probe, V8_PROPERTY_ATTRIBUTE_NONE);
@@ -90,7 +129,13 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
 
   void OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                          CefRefPtr<CefV8Context> context) override {
+    Note("released", context, frame);
     for (auto& router : routers_) router->OnContextReleased(browser, frame, context);
+    if (settle_on_release_ >= 0 && static_cast<size_t>(settle_on_release_) < promises_.size()) {
+      promises_[static_cast<size_t>(settle_on_release_)].promise->ResolvePromise(
+          CefV8Value::CreateString(settle_text_));
+      settle_on_release_ = -1;
+    }
   }
 
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -98,6 +143,13 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
     const std::string name = message->GetName().ToString();
     if (name == "probe.call") return CallFromTask(frame, message->GetArgumentList());
     if (name == "probe.settle") return Settle(message->GetArgumentList());
+    if (name == "probe.settleOnRelease") {
+      settle_on_release_ = message->GetArgumentList()->GetInt(0);
+      settle_text_ = message->GetArgumentList()->GetString(1);
+      return true;
+    }
+    if (name == "probe.getContext") return GetContext(frame);
+    if (name == "probe.events") return SendEvents(frame);
     if (name == "probe.peek") return Peek(frame, message->GetArgumentList());
     if (name == "ZEL") return Echo(frame, message);
     for (auto& router : routers_) {
@@ -111,10 +163,35 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
     CefRefPtr<CefV8Context> context;
   };
   std::vector<KeptPromise> promises_;
+  std::vector<CefRefPtr<CefV8Value>> kept_values_;
   std::vector<CefRefPtr<CefMessageRouterRendererSide>> routers_;
   int refused_ = 0;
 
  private:
+  void Note(const std::string& event, CefRefPtr<CefV8Context> context, CefRefPtr<CefFrame> frame) {
+    events_.push_back(event + " " + std::to_string(cef_standin::ContextIdOf(context.get())) + " " +
+                      (frame ? frame->GetIdentifier().ToString() : std::string("-")));
+  }
+
+  bool GetContext(CefRefPtr<CefFrame> frame) {
+    events_.push_back("getContext before");
+    CefRefPtr<CefV8Context> context = frame->GetV8Context();
+    events_.push_back("getContext after");
+    CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create("probe.gotContext");
+    reply->GetArgumentList()->SetInt(0, context ? cef_standin::ContextIdOf(context.get()) : 0);
+    frame->SendProcessMessage(PID_BROWSER, reply);
+    return true;
+  }
+
+  bool SendEvents(CefRefPtr<CefFrame> frame) {
+    CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create("probe.eventLog");
+    CefRefPtr<CefListValue> list = reply->GetArgumentList();
+    for (size_t i = 0; i < events_.size(); ++i) list->SetString(i, events_[i]);
+    events_.clear();
+    frame->SendProcessMessage(PID_BROWSER, reply);
+    return true;
+  }
+
   CefRefPtr<CefV8Context> ContextById(int id) {
     for (auto& context : contexts_) {
       if (cef_standin::ContextIdOf(context.get()) == id) return context;
@@ -122,19 +199,29 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
     return nullptr;
   }
 
+  // The global "afterFlag" of |context|, read inside the context.
+  static CefString AfterFlag(CefRefPtr<CefV8Context> context) {
+    CefRefPtr<CefV8Value> flag = context->GetGlobal()->GetValue("afterFlag");
+    return flag && flag->IsString() ? flag->GetStringValue() : CefString();
+  }
+
   bool CallFromTask(CefRefPtr<CefFrame> frame, CefRefPtr<CefListValue> args) {
     CefRefPtr<CefV8Context> context = ContextById(args->GetInt(0));
+    const bool enter = args->GetBool(2);
     if (!context || !context->Enter()) return false;
-    CefRefPtr<CefV8Value> global = context->GetGlobal();
-    CefRefPtr<CefV8Value> function = global->GetValue(args->GetString(1));
+    CefRefPtr<CefV8Value> function = context->GetGlobal()->GetValue(args->GetString(1));
+    if (!enter) context->Exit();
     CefRefPtr<CefV8Value> result = function->ExecuteFunctionWithContext(context, nullptr, {});
     CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create("probe.result");
     CefRefPtr<CefListValue> out = reply->GetArgumentList();
     out->SetString(0, result && result->IsString() ? result->GetStringValue() : CefString());
     out->SetString(1, function->HasException() ? function->GetException()->GetMessage()
                                                : CefString());
-    CefRefPtr<CefV8Value> flag = global->GetValue("afterFlag");
-    out->SetString(2, flag && flag->IsString() ? flag->GetStringValue() : CefString());
+    out->SetString(2, enter ? AfterFlag(context) : CefString());
+    if (enter) context->Exit();
+    // Entered again only to read the flag: whatever ran, ran before this Enter.
+    if (!context->Enter()) return false;
+    out->SetString(3, AfterFlag(context));
     context->Exit();
     frame->SendProcessMessage(PID_BROWSER, reply);
     return true;
@@ -182,6 +269,9 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
   }
 
   std::vector<CefRefPtr<CefV8Context>> contexts_;
+  std::vector<std::string> events_;
+  int settle_on_release_ = -1;
+  CefString settle_text_;
   IMPLEMENT_REFCOUNTING(ProbeApp);
 };
 
@@ -225,6 +315,33 @@ bool ProbeHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>,
     retval = CefV8Value::CreateBool(entered);
   } else if (function == "fail" && arguments.size() == 1) {
     exception = arguments[0]->GetStringValue();
+  } else if (function == "echo" && arguments.size() == 1) {
+    retval = arguments[0];
+  } else if (function == "makeFunction" && arguments.size() == 1) {
+    retval = CefV8Value::CreateFunction(arguments[0]->GetStringValue(), new ProbeHandler(app_));
+  } else if (function == "makeAccessorObject") {
+    retval = CefV8Value::CreateObject(new ProbeAccessor(), nullptr);
+    retval->SetValue("x", V8_PROPERTY_ATTRIBUTE_NONE);
+  } else if (function == "keepArgument" && arguments.size() == 1) {
+    app_->kept_values_.push_back(arguments[0]);
+  } else if (function == "keepCreated" && arguments.size() == 1) {
+    app_->kept_values_.push_back(CefV8Value::CreateString(
+        std::string(static_cast<size_t>(arguments[0]->GetIntValue()), 'k')));
+  } else if (function == "dropKept") {
+    app_->kept_values_.clear();
+  } else if (function == "frameInfo") {
+    CefRefPtr<CefFrame> frame = CefV8Context::GetCurrentContext()->GetFrame();
+    retval = CefV8Value::CreateArray(4);
+    retval->SetValue(0, CefV8Value::CreateString(frame->GetIdentifier()));
+    retval->SetValue(1, CefV8Value::CreateBool(frame->IsMain()));
+    retval->SetValue(2, CefV8Value::CreateBool(frame->IsValid()));
+    CefRefPtr<CefFrame> main = frame->GetBrowser()->GetMainFrame();
+    retval->SetValue(3, main ? CefV8Value::CreateString(main->GetIdentifier())
+                             : CefV8Value::CreateNull());
+  } else if (function == "isMainWorld") {
+    CefRefPtr<CefV8Context> current = CefV8Context::GetCurrentContext();
+    CefRefPtr<CefV8Context> main = current->GetFrame()->GetV8Context();
+    retval = CefV8Value::CreateBool(main && main->IsSame(current));
   } else if (function == "routers") {
     retval = CefV8Value::CreateArray(2);
     retval->SetValue(0, CefV8Value::CreateInt(static_cast<int>(app_->routers_.size())));

@@ -1,5 +1,6 @@
 // CefV8Context on a V8 context of its own per frame load.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "runtime/context_registry.h"
@@ -28,6 +29,10 @@ ContextImpl::ContextImpl(ProcessState* process, CefRefPtr<CefBrowser> browser,
 
 ContextImpl::~ContextImpl() {
   Invalidate();
+  // An Enter that was never balanced keeps its scope open for good: the process's
+  // reactions stop running, which a test notices, rather than running page code from
+  // wherever the last reference happened to go (a collection, for one).
+  static_cast<void>(microtasks_scope_.release());
   auto& all = AllContexts();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
   UnregisterContextId(this);
@@ -45,22 +50,30 @@ CefRefPtr<CefV8Value> ContextImpl::GetGlobal() {
 
 bool ContextImpl::Enter() {
   if (process_ && process_->TakeFault(Fault::kEnter)) return false;
-  return EnterUnchecked();
-}
-
-bool ContextImpl::EnterUnchecked() {
   if (!valid_ || EngineGone()) return false;
-  v8::HandleScope scope(Isolate());
-  Local()->Enter();
+  v8::Isolate* isolate = Isolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = Local();
+  if (enter_count_ == 0) {
+    microtasks_scope_ = std::make_unique<v8::MicrotasksScope>(
+        isolate, context->GetMicrotaskQueue(), v8::MicrotasksScope::kRunMicrotasks);
+  }
   ++enter_count_;
+  context->Enter();
   return true;
 }
 
+// Unlike CEF, which refuses it, an Exit after the context's release still balances its
+// Enter: a release inside an Enter/Exit pair would otherwise leave the process's
+// microtask scope open for good.
 bool ContextImpl::Exit() {
   if (enter_count_ == 0 || EngineGone()) return false;
-  v8::HandleScope scope(Isolate());
-  Local()->Exit();
-  --enter_count_;
+  {
+    v8::HandleScope scope(Isolate());
+    Local()->Exit();
+  }
+  // Closing the outermost scope runs the pending reactions: page code runs inside Exit.
+  if (--enter_count_ == 0) microtasks_scope_.reset();
   return true;
 }
 
@@ -73,7 +86,7 @@ bool ContextImpl::Eval(const CefString& code, const CefString& script_url, int s
   v8::HandleScope scope(isolate);
   v8::Local<v8::Context> context = Local();
   v8::Context::Scope context_scope(context);
-  ScriptCallScope call;
+  v8::MicrotasksScope microtasks(context, v8::MicrotasksScope::kRunMicrotasks);
   v8::TryCatch try_catch(isolate);
   v8::ScriptOrigin origin(isolate, ToV8String(script_url), start_line > 0 ? start_line - 1 : 0);
   v8::Local<v8::Script> script;
@@ -93,14 +106,10 @@ void ContextImpl::Invalidate() {
   const std::set<ValueImpl*> values = values_;
   for (ValueImpl* value : values) value->Invalidate();
   values_.clear();
-  // The records themselves live as long as their V8 objects; only the native side goes.
-  for (FunctionRecord* record : functions_) record->handler = nullptr;
-  for (ObjectRecord* record : objects_) {
-    record->accessor = nullptr;
-    record->interceptor = nullptr;
-  }
-  functions_.clear();
+  // The objects' data lives as long as the V8 objects; only the native side goes.
+  const std::set<ObjectData*> objects = objects_;
   objects_.clear();
+  for (ObjectData* object : objects) object->Detach();
   // The frame holds its current context: dropping these breaks that cycle.
   browser_ = nullptr;
   frame_ = nullptr;
@@ -108,21 +117,9 @@ void ContextImpl::Invalidate() {
 
 void ContextImpl::ResetHandles() {
   Invalidate();
+  // The engine goes: a scope still open must not run page code now.
+  static_cast<void>(microtasks_scope_.release());
   context_.Reset();
-}
-
-FunctionRecord* ContextImpl::FindFunction(v8::Local<v8::Value> function) const {
-  for (FunctionRecord* record : functions_) {
-    if (record->function == function) return record;
-  }
-  return nullptr;
-}
-
-ObjectRecord* ContextImpl::FindObject(v8::Local<v8::Value> object) const {
-  for (ObjectRecord* record : objects_) {
-    if (record->object == object) return record;
-  }
-  return nullptr;
 }
 
 ContextImpl* ContextImpl::Find(v8::Local<v8::Context> context) {

@@ -1,44 +1,101 @@
 // Functions with native handlers, objects with native accessors and interceptors, and
 // stack traces.
+#include <utility>
+
 #include "v8/v8_internal.h"
 
 namespace cef_standin {
 namespace v8rt {
 namespace {
 
-// Records live as long as their V8 object: a weak handle frees them after collection.
-template <typename Record>
-void FreeRecordSecondPass(const v8::WeakCallbackInfo<Record>& info) {
-  delete info.GetParameter();
+size_t g_live_functions = 0;
+size_t g_live_objects = 0;
+
+// The key of the private property that holds a function's or an object's native data:
+// page script cannot reach it, and the data is found from the V8 object alone.
+v8::Local<v8::Private> DataKey(const char* name) {
+  v8::Isolate* isolate = Isolate();
+  return v8::Private::ForApi(isolate, v8::String::NewFromUtf8(isolate, name).ToLocalChecked());
 }
 
-template <typename Record>
-void OnRecordCollected(const v8::WeakCallbackInfo<Record>& info) {
-  Record* record = info.GetParameter();
-  if constexpr (std::is_same_v<Record, FunctionRecord>) {
-    record->function.Reset();
-  } else {
-    record->object.Reset();
+constexpr char kFunctionDataKey[] = "cef_standin::FunctionData";
+constexpr char kObjectDataKey[] = "cef_standin::ObjectData";
+
+template <typename Data>
+Data* DataOf(v8::Local<v8::Context> context, v8::Local<v8::Value> value, const char* key) {
+  if (value.IsEmpty() || !value->IsObject()) return nullptr;
+  v8::Local<v8::Value> data;
+  if (!value.As<v8::Object>()->GetPrivate(context, DataKey(key)).ToLocal(&data) ||
+      !data->IsExternal()) {
+    return nullptr;
   }
-  info.SetSecondPassCallback(FreeRecordSecondPass<Record>);
+  return static_cast<Data*>(data.As<v8::External>()->Value());
 }
+
+// The native side of a function made by CreateFunction, as CEF keeps it: the handler
+// stays with the function until V8 collects the function, whatever became of the context
+// it was made in, so a page that kept the function still reaches the handler.
+class FunctionData : public HandleOwner {
+ public:
+  FunctionData(CefString name, CefRefPtr<CefV8Handler> handler, ProcessState* process)
+      : name_(std::move(name)), handler_(std::move(handler)), process_(process) {
+    ++g_live_functions;
+  }
+  ~FunctionData() override { --g_live_functions; }
+
+  void Watch(v8::Local<v8::Function> function) {
+    function_.Reset(Isolate(), function);
+    function_.SetWeak(this, OnCollected, v8::WeakCallbackType::kParameter);
+  }
+  const CefString& name() const { return name_; }
+  CefRefPtr<CefV8Handler> handler() const { return handler_; }
+  ProcessState* process() const { return process_; }
+
+  // The engine goes before V8 collected the function: the data goes with it.
+  void ResetHandles() override {
+    handler_ = nullptr;
+    function_.Reset();
+    // A collected one is deleted by its second pass, which may still come.
+    if (!collected_) delete this;
+  }
+
+ private:
+  // First pass: only the handle may be touched. The handler is released in the second
+  // pass, where V8 may be used again (its release can drop values and contexts).
+  static void OnCollected(const v8::WeakCallbackInfo<FunctionData>& info) {
+    FunctionData* data = info.GetParameter();
+    data->function_.Reset();
+    data->collected_ = true;
+    info.SetSecondPassCallback([](const v8::WeakCallbackInfo<FunctionData>& second) {
+      delete second.GetParameter();
+    });
+  }
+
+  CefString name_;
+  CefRefPtr<CefV8Handler> handler_;
+  ProcessState* process_;
+  v8::Global<v8::Function> function_;
+  bool collected_ = false;
+};
 
 void ThrowError(const CefString& message) {
   Isolate()->ThrowException(v8::Exception::Error(ToV8String(message)));
 }
 
 void CallHandler(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  auto* record = static_cast<FunctionRecord*>(info.Data().As<v8::External>()->Value());
-  // The handler may release the context (and with it the record's reference) while it runs.
-  CefRefPtr<CefV8Handler> handler = record->handler;
-  ContextImpl* context = record->context;
-  if (!handler) return;
-  const CefString name = record->name;
-  ScopedCurrentProcess current(context->process());
-  CefRefPtr<ContextImpl> keep_context(context);
+  auto* data = static_cast<FunctionData*>(info.Data().As<v8::External>()->Value());
+  // Held for the call: the handler may drop the last other reference to itself.
+  CefRefPtr<CefV8Handler> handler = data->handler();
+  if (!handler || (data->process() && data->process()->ended)) return;
+  const CefString name = data->name();
+  ScopedCurrentProcess current(data->process());
+  // V8 runs a native function in the context it was made in; the runtime's context
+  // object for it may be invalid (released) or gone by now.
+  v8::Isolate* isolate = info.GetIsolate();
+  CefRefPtr<ContextImpl> context = ContextImpl::Find(isolate->GetCurrentContext());
   CefV8ValueList arguments;
-  for (int i = 0; i < info.Length(); ++i) arguments.push_back(Wrap(info[i], context));
-  CefRefPtr<CefV8Value> object = Wrap(info.This(), context);
+  for (int i = 0; i < info.Length(); ++i) arguments.push_back(Wrap(info[i], context.get()));
+  CefRefPtr<CefV8Value> object = Wrap(info.This(), context.get());
   CefRefPtr<CefV8Value> retval;
   CefString exception;
   const bool handled = handler->Execute(name, object, arguments, retval, exception);
@@ -49,24 +106,21 @@ void CallHandler(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (handled && retval && retval->IsValid()) info.GetReturnValue().Set(Unwrap(retval));
 }
 
-ObjectRecord* RecordOf(const v8::PropertyCallbackInfo<v8::Value>& info) {
-  return static_cast<ObjectRecord*>(info.Data().As<v8::External>()->Value());
-}
-
 template <typename Info>
-ObjectRecord* RecordOfInfo(const Info& info) {
-  return static_cast<ObjectRecord*>(info.Data().template As<v8::External>()->Value());
+ObjectData* DataOfInfo(const Info& info) {
+  return static_cast<ObjectData*>(info.Data().template As<v8::External>()->Value());
 }
 
 template <typename Key, typename Info>
 void InterceptGet(Key key, const Info& info) {
-  ObjectRecord* record = RecordOfInfo(info);
-  CefRefPtr<CefV8Interceptor> interceptor = record->interceptor;
+  ObjectData* data = DataOfInfo(info);
+  CefRefPtr<CefV8Interceptor> interceptor = data->interceptor();
   if (!interceptor) return;
-  ScopedCurrentProcess current(record->context->process());
+  CefRefPtr<ContextImpl> context = data->context();
+  ScopedCurrentProcess current(context->process());
   CefRefPtr<CefV8Value> retval;
   CefString exception;
-  interceptor->Get(key, Wrap(info.This(), record->context), retval, exception);
+  interceptor->Get(key, Wrap(info.This(), context.get()), retval, exception);
   if (!exception.empty()) {
     ThrowError(exception);
   } else if (retval && retval->IsValid()) {
@@ -76,13 +130,14 @@ void InterceptGet(Key key, const Info& info) {
 
 template <typename Key, typename Info>
 void InterceptSet(Key key, v8::Local<v8::Value> value, const Info& info) {
-  ObjectRecord* record = RecordOfInfo(info);
-  CefRefPtr<CefV8Interceptor> interceptor = record->interceptor;
+  ObjectData* data = DataOfInfo(info);
+  CefRefPtr<CefV8Interceptor> interceptor = data->interceptor();
   if (!interceptor) return;
-  ScopedCurrentProcess current(record->context->process());
+  CefRefPtr<ContextImpl> context = data->context();
+  ScopedCurrentProcess current(context->process());
   CefString exception;
-  const bool handled = interceptor->Set(key, Wrap(info.This(), record->context),
-                                        Wrap(value, record->context), exception);
+  const bool handled = interceptor->Set(key, Wrap(info.This(), context.get()),
+                                        Wrap(value, context.get()), exception);
   if (!exception.empty()) {
     ThrowError(exception);
   } else if (handled) {
@@ -111,13 +166,14 @@ void IndexedSet(uint32_t index, v8::Local<v8::Value> value,
 }
 
 void AccessorGet(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  ObjectRecord* record = RecordOf(info);
-  CefRefPtr<CefV8Accessor> accessor = record->accessor;
+  ObjectData* data = DataOfInfo(info);
+  CefRefPtr<CefV8Accessor> accessor = data->accessor();
   if (!accessor) return;
-  ScopedCurrentProcess current(record->context->process());
+  CefRefPtr<ContextImpl> context = data->context();
+  ScopedCurrentProcess current(context->process());
   CefRefPtr<CefV8Value> retval;
   CefString exception;
-  accessor->Get(FromV8String(name), Wrap(info.This(), record->context), retval, exception);
+  accessor->Get(FromV8String(name), Wrap(info.This(), context.get()), retval, exception);
   if (!exception.empty()) {
     ThrowError(exception);
   } else if (retval && retval->IsValid()) {
@@ -127,13 +183,14 @@ void AccessorGet(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Va
 
 void AccessorSet(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
                  const v8::PropertyCallbackInfo<void>& info) {
-  ObjectRecord* record = RecordOfInfo(info);
-  CefRefPtr<CefV8Accessor> accessor = record->accessor;
+  ObjectData* data = DataOfInfo(info);
+  CefRefPtr<CefV8Accessor> accessor = data->accessor();
   if (!accessor) return;
-  ScopedCurrentProcess current(record->context->process());
+  CefRefPtr<ContextImpl> context = data->context();
+  ScopedCurrentProcess current(context->process());
   CefString exception;
-  accessor->Set(FromV8String(name), Wrap(info.This(), record->context),
-                Wrap(value, record->context), exception);
+  accessor->Set(FromV8String(name), Wrap(info.This(), context.get()),
+                Wrap(value, context.get()), exception);
   if (!exception.empty()) ThrowError(exception);
 }
 
@@ -170,19 +227,91 @@ class StackTraceImpl : public CefV8StackTrace {
 
 }  // namespace
 
+ObjectData::ObjectData(ContextImpl* context, CefRefPtr<CefV8Accessor> accessor,
+                       CefRefPtr<CefV8Interceptor> interceptor)
+    : context_(context), accessor_(std::move(accessor)), interceptor_(std::move(interceptor)) {
+  ++g_live_objects;
+  context_->AddObject(this);
+}
+
+ObjectData::~ObjectData() {
+  if (context_) context_->RemoveObject(this);
+  --g_live_objects;
+}
+
+ObjectData* ObjectData::New(ContextImpl* context, CefRefPtr<CefV8Accessor> accessor,
+                            CefRefPtr<CefV8Interceptor> interceptor) {
+  return new ObjectData(context, std::move(accessor), std::move(interceptor));
+}
+
+bool ObjectData::Watch(v8::Local<v8::Object> object) {
+  v8::Isolate* isolate = Isolate();
+  if (!context_ || !object
+                        ->SetPrivate(context_->Local(), DataKey(kObjectDataKey),
+                                     v8::External::New(isolate, this))
+                        .FromMaybe(false)) {
+    return false;
+  }
+  object_.Reset(isolate, object);
+  object_.SetWeak(this, OnCollected, v8::WeakCallbackType::kParameter);
+  return true;
+}
+
+void ObjectData::Discard() { delete this; }
+
+ObjectData* ObjectData::Of(v8::Local<v8::Context> context, v8::Local<v8::Value> object) {
+  return DataOf<ObjectData>(context, object, kObjectDataKey);
+}
+
+void ObjectData::Detach() {
+  context_ = nullptr;
+  accessor_ = nullptr;
+  interceptor_ = nullptr;
+}
+
+void ObjectData::ResetHandles() {
+  if (context_) context_->RemoveObject(this);
+  Detach();
+  object_.Reset();
+  if (!collected_) delete this;
+}
+
+// A collected object leaves its context at once, so the context never holds a pointer
+// to freed data; the accessor and interceptor are released in the second pass.
+void ObjectData::OnCollected(const v8::WeakCallbackInfo<ObjectData>& info) {
+  ObjectData* data = info.GetParameter();
+  data->object_.Reset();
+  data->collected_ = true;
+  if (data->context_) data->context_->RemoveObject(data);
+  data->context_ = nullptr;
+  info.SetSecondPassCallback([](const v8::WeakCallbackInfo<ObjectData>& second) {
+    delete second.GetParameter();
+  });
+}
+
+LiveData CountLiveData() {
+  return LiveData{g_live_functions, g_live_objects, LiveStringUnits()};
+}
+
+CefRefPtr<CefV8Handler> HandlerOfFunction(v8::Local<v8::Context> context,
+                                          v8::Local<v8::Value> function) {
+  FunctionData* data = DataOf<FunctionData>(context, function, kFunctionDataKey);
+  return data ? data->handler() : nullptr;
+}
+
 // Declares an accessor property served by the object's CefV8Accessor.
 bool ValueImpl::SetValue(const CefString& key, PropertyAttribute attribute) {
   if (!IsObject() || !context_ || !ContextImpl::Current()) return false;
   v8::Isolate* isolate = Isolate();
   v8::HandleScope scope(isolate);
-  ObjectRecord* record = context_->FindObject(Local());
-  if (!record || !record->accessor) return false;
   v8::Local<v8::Context> context = context_->Local();
+  ObjectData* data = ObjectData::Of(context, Local());
+  if (!data || !data->accessor()) return false;
   v8::Context::Scope context_scope(context);
   return Local()
       .As<v8::Object>()
       ->SetAccessor(context, ToV8String(key), AccessorGet, AccessorSet,
-                    v8::External::New(isolate, record), v8::DEFAULT,
+                    v8::External::New(isolate, data), v8::DEFAULT,
                     static_cast<v8::PropertyAttribute>(attribute))
       .FromMaybe(false);
 }
@@ -191,8 +320,8 @@ bool ValueImpl::SetValue(const CefString& key, PropertyAttribute attribute) {
 }  // namespace cef_standin
 
 using cef_standin::v8rt::ContextImpl;
-using cef_standin::v8rt::FunctionRecord;
-using cef_standin::v8rt::ObjectRecord;
+using cef_standin::v8rt::FunctionData;
+using cef_standin::v8rt::ObjectData;
 using cef_standin::v8rt::ValueImpl;
 
 CefRefPtr<CefV8Value> CefV8Value::CreateFunction(const CefString& name,
@@ -201,19 +330,20 @@ CefRefPtr<CefV8Value> CefV8Value::CreateFunction(const CefString& name,
   if (!context || !handler) return nullptr;
   v8::Isolate* isolate = cef_standin::v8rt::Isolate();
   v8::HandleScope scope(isolate);
-  auto* record = new FunctionRecord{name, handler, context, {}};
+  auto* data = new FunctionData(name, handler, context->process());
+  v8::Local<v8::External> external = v8::External::New(isolate, data);
   v8::Local<v8::Function> function;
-  if (!v8::Function::New(context->Local(), cef_standin::v8rt::CallHandler,
-                         v8::External::New(isolate, record))
-           .ToLocal(&function)) {
-    delete record;
+  if (!v8::Function::New(context->Local(), cef_standin::v8rt::CallHandler, external)
+           .ToLocal(&function) ||
+      !function
+           ->SetPrivate(context->Local(),
+                        cef_standin::v8rt::DataKey(cef_standin::v8rt::kFunctionDataKey), external)
+           .FromMaybe(false)) {
+    delete data;
     return nullptr;
   }
   function->SetName(cef_standin::v8rt::ToV8String(name));
-  record->function.Reset(isolate, function);
-  record->function.SetWeak(record, cef_standin::v8rt::OnRecordCollected<FunctionRecord>,
-                           v8::WeakCallbackType::kParameter);
-  context->AddFunction(record);
+  data->Watch(function);
   CefRefPtr<ValueImpl> value = new ValueImpl(function, context);
   value->set_user_created();
   return value;
@@ -229,25 +359,21 @@ CefRefPtr<CefV8Value> CefV8Value::CreateObject(CefRefPtr<CefV8Accessor> accessor
   if (!accessor && !interceptor) {
     object = v8::Object::New(isolate);
   } else {
-    auto* record = new ObjectRecord{accessor, interceptor, context, {}};
+    ObjectData* data = ObjectData::New(context, accessor, interceptor);
     v8::Local<v8::ObjectTemplate> templ = v8::ObjectTemplate::New(isolate);
     if (interceptor) {
-      v8::Local<v8::External> data = v8::External::New(isolate, record);
+      v8::Local<v8::External> external = v8::External::New(isolate, data);
       templ->SetHandler(v8::NamedPropertyHandlerConfiguration(
           cef_standin::v8rt::NamedGet, cef_standin::v8rt::NamedSet, nullptr, nullptr, nullptr,
-          data, v8::PropertyHandlerFlags::kOnlyInterceptStrings));
+          external, v8::PropertyHandlerFlags::kOnlyInterceptStrings));
       templ->SetHandler(v8::IndexedPropertyHandlerConfiguration(
           cef_standin::v8rt::IndexedGet, cef_standin::v8rt::IndexedSet, nullptr, nullptr,
-          nullptr, data));
+          nullptr, external));
     }
-    if (!templ->NewInstance(context->Local()).ToLocal(&object)) {
-      delete record;
+    if (!templ->NewInstance(context->Local()).ToLocal(&object) || !data->Watch(object)) {
+      data->Discard();
       return nullptr;
     }
-    record->object.Reset(isolate, object);
-    record->object.SetWeak(record, cef_standin::v8rt::OnRecordCollected<ObjectRecord>,
-                           v8::WeakCallbackType::kParameter);
-    context->AddObject(record);
   }
   CefRefPtr<ValueImpl> value = new ValueImpl(object, context);
   value->set_user_created();

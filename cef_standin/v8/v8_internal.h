@@ -1,15 +1,17 @@
 // The runtime's V8 objects on the isolate of the Node.js process that loads the addon.
 //
 // Object values belong to the context they were created in: releasing the context resets
-// their handles and releases the handlers of its functions, which breaks the reference
-// cycles between native handlers and script functions, as CEF does. Every V8 handle the
-// runtime holds is registered, so the addon can reset all of them before the isolate
-// goes away.
+// their handles and drops the accessors and interceptors of its objects, which breaks the
+// reference cycles between native code and script, as CEF does. A function made by
+// CreateFunction keeps its handler until V8 collects the function, as in CEF: a call
+// after the context's release still reaches the handler. Every V8 handle the runtime
+// holds is registered, so the addon can reset all of them before the isolate goes away.
 #ifndef CEF_STANDIN_V8_V8_INTERNAL_H_
 #define CEF_STANDIN_V8_V8_INTERNAL_H_
 
 #include <v8.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,23 +41,21 @@ bool EngineGone();
 
 v8::Isolate* Isolate();
 
-// Counts calls into script (evaluations and function calls from native code). When the
-// outermost one returns, the microtask checkpoint runs, as it does in a renderer.
-class ScriptCallScope {
- public:
-  ScriptCallScope();
-  ~ScriptCallScope();
-  ScriptCallScope(const ScriptCallScope&) = delete;
-  ScriptCallScope& operator=(const ScriptCallScope&) = delete;
-};
-// The microtask queue of a simulated process's contexts.
+// Microtasks run as in a renderer, whose queues have V8's scoped policy: every call into
+// script from native code (an evaluation, ExecuteFunctionWithContext) opens a microtask
+// scope, and so does CefV8Context::Enter on its first entry; the pending reactions run
+// when the outermost open scope closes (the end of that call, or the Exit that balances
+// the first Enter), never while an outer one is open. The end of a task runs them too.
+//
+// The microtask queue of a simulated process's contexts, one per process as each
+// renderer has its own.
 v8::MicrotaskQueue* QueueOf(const ProcessState* process);
-// Runs the microtask checkpoint unless a call into script is in progress (end of a task).
-void RunMicrotasksIfIdle();
+// The end of a task of |process|: its pending reactions run unless a scope is open (the
+// task was entered from inside script) or they are already running.
+void RunMicrotasksAtEndOfTask(const ProcessState* process);
 
 class ValueImpl;
-struct FunctionRecord;
-struct ObjectRecord;
+class ObjectData;
 
 class ContextImpl : public CefV8Context, public HandleOwner {
  public:
@@ -75,9 +75,8 @@ class ContextImpl : public CefV8Context, public HandleOwner {
   bool Eval(const CefString& code, const CefString& script_url, int start_line,
             CefRefPtr<CefV8Value>& retval, CefRefPtr<CefV8Exception>& exception) override;
 
-  // The runtime's own entering (not subject to fault injection); false when invalid.
-  bool EnterUnchecked();
-  // Makes the context invalid: its values lose their handles, its functions their handlers.
+  // Makes the context invalid: its values lose their handles, its objects their
+  // accessors and interceptors. Functions keep their handlers.
   void Invalidate();
   void ResetHandles() override;
 
@@ -86,10 +85,9 @@ class ContextImpl : public CefV8Context, public HandleOwner {
   v8::Local<v8::Context> Local() const;
   void AddValue(ValueImpl* value) { values_.insert(value); }
   void RemoveValue(ValueImpl* value) { values_.erase(value); }
-  void AddFunction(FunctionRecord* record) { functions_.push_back(record); }
-  void AddObject(ObjectRecord* record) { objects_.push_back(record); }
-  FunctionRecord* FindFunction(v8::Local<v8::Value> function) const;
-  ObjectRecord* FindObject(v8::Local<v8::Value> object) const;
+  // Objects with native accessors or interceptors; one leaves the set when V8 collects it.
+  void AddObject(ObjectData* object) { objects_.insert(object); }
+  void RemoveObject(ObjectData* object) { objects_.erase(object); }
 
   // The context a V8 context belongs to; nullptr for one that is not the runtime's.
   static ContextImpl* Find(v8::Local<v8::Context> context);
@@ -103,10 +101,11 @@ class ContextImpl : public CefV8Context, public HandleOwner {
   int id_;
   bool valid_ = true;
   int enter_count_ = 0;
+  // Opened by the first Enter, closed by the Exit that balances it.
+  std::unique_ptr<v8::MicrotasksScope> microtasks_scope_;
   v8::Global<v8::Context> context_;
   std::set<ValueImpl*> values_;
-  std::vector<FunctionRecord*> functions_;
-  std::vector<ObjectRecord*> objects_;
+  std::set<ObjectData*> objects_;
   IMPLEMENT_REFCOUNTING(ContextImpl);
 };
 
@@ -114,6 +113,9 @@ class ValueImpl : public CefV8Value, public HandleOwner {
  public:
   // |context| is nullptr for primitives.
   ValueImpl(v8::Local<v8::Value> value, ContextImpl* context);
+  // A string value holds its text itself, as CEF's does, and no V8 handle: every use of
+  // it in V8 makes a new V8 string of it.
+  explicit ValueImpl(CefString text);
   ~ValueImpl() override;
 
   bool IsValid() override;
@@ -188,6 +190,8 @@ class ValueImpl : public CefV8Value, public HandleOwner {
   class ObjectCall;
 
   v8::Global<v8::Value> handle_;
+  bool is_string_ = false;
+  CefString string_value_;
   v8::Global<v8::Promise::Resolver> resolver_;
   CefRefPtr<ContextImpl> context_;
   CefRefPtr<CefV8Exception> last_exception_;
@@ -197,25 +201,60 @@ class ValueImpl : public CefV8Value, public HandleOwner {
   IMPLEMENT_REFCOUNTING(ValueImpl);
 };
 
-// A function made by CreateFunction: lives as long as the V8 function; its handler is
-// released when the context goes.
-struct FunctionRecord {
-  CefString name;
-  CefRefPtr<CefV8Handler> handler;
-  ContextImpl* context;
-  v8::Global<v8::Function> function;
+// The native side of an object made by CreateObject with an accessor or an interceptor.
+// It lives as long as the V8 object; the accessor and the interceptor go when the
+// context is released (the object then behaves as a plain one). Found from the object
+// itself, never through a list that could outlive it.
+class ObjectData : public HandleOwner {
+ public:
+  // Data for an object about to be made in |context|; Watch attaches it to the object,
+  // Discard drops it when the object could not be made.
+  static ObjectData* New(ContextImpl* context, CefRefPtr<CefV8Accessor> accessor,
+                         CefRefPtr<CefV8Interceptor> interceptor);
+  bool Watch(v8::Local<v8::Object> object);
+  void Discard();
+  // The data attached to |object|, if any.
+  static ObjectData* Of(v8::Local<v8::Context> context, v8::Local<v8::Value> object);
+
+  CefRefPtr<CefV8Accessor> accessor() const { return accessor_; }
+  CefRefPtr<CefV8Interceptor> interceptor() const { return interceptor_; }
+  // nullptr once the context was released.
+  ContextImpl* context() const { return context_; }
+  // The context is going: drops the native side.
+  void Detach();
+  void ResetHandles() override;
+
+ private:
+  ObjectData(ContextImpl* context, CefRefPtr<CefV8Accessor> accessor,
+             CefRefPtr<CefV8Interceptor> interceptor);
+  ~ObjectData() override;
+  static void OnCollected(const v8::WeakCallbackInfo<ObjectData>& info);
+
+  ContextImpl* context_;
+  CefRefPtr<CefV8Accessor> accessor_;
+  CefRefPtr<CefV8Interceptor> interceptor_;
+  v8::Global<v8::Object> object_;
+  bool collected_ = false;
 };
 
-// An object made by CreateObject with an accessor or an interceptor.
-struct ObjectRecord {
-  CefRefPtr<CefV8Accessor> accessor;
-  CefRefPtr<CefV8Interceptor> interceptor;
-  ContextImpl* context;
-  v8::Global<v8::Object> object;
+// Functions and objects whose native data V8 has not collected yet, and the UTF-16 units
+// that live string values hold, in every process: what the runtime's own tests read to
+// see that collected ones leave nothing behind and that strings cross as copies.
+struct LiveData {
+  size_t functions;
+  size_t objects;
+  size_t string_units;
 };
+LiveData CountLiveData();
+size_t LiveStringUnits();
 
-// Wraps a V8 value; objects are attached to their creation context when it is the
-// runtime's, otherwise to |fallback|.
+// The native side of a function made by CreateFunction (function data, hidden in the
+// function) for the handler lookup of CefV8Value::GetFunctionHandler.
+CefRefPtr<CefV8Handler> HandlerOfFunction(v8::Local<v8::Context> context,
+                                          v8::Local<v8::Value> function);
+
+// Wraps a V8 value as CEF does: a string's text is copied into the value; objects are
+// attached to their creation context when it is the runtime's, otherwise to |fallback|.
 CefRefPtr<CefV8Value> Wrap(v8::Local<v8::Value> value, ContextImpl* fallback);
 // The V8 value of a CefV8Value; undefined for nullptr or an invalid value.
 v8::Local<v8::Value> Unwrap(CefRefPtr<CefV8Value> value);

@@ -23,12 +23,7 @@ std::map<const ProcessState*, std::unique_ptr<v8::MicrotaskQueue>>& Queues() {
   return *queues;
 }
 
-void RunAllCheckpoints() {
-  for (auto& entry : Queues()) entry.second->PerformCheckpoint(Isolate());
-}
-
 bool g_engine_gone = false;
-int g_script_depth = 0;
 int g_next_context_id = 1;
 
 }  // namespace
@@ -48,7 +43,8 @@ void ShutDownEngine() {
 
 v8::MicrotaskQueue* QueueOf(const ProcessState* process) {
   std::unique_ptr<v8::MicrotaskQueue>& queue = Queues()[process];
-  if (!queue) queue = v8::MicrotaskQueue::New(Isolate(), v8::MicrotasksPolicy::kExplicit);
+  // Blink's policy: reactions run when the outermost microtask scope closes.
+  if (!queue) queue = v8::MicrotaskQueue::New(Isolate(), v8::MicrotasksPolicy::kScoped);
   return queue.get();
 }
 
@@ -56,18 +52,16 @@ bool EngineGone() { return g_engine_gone; }
 
 v8::Isolate* Isolate() { return v8::Isolate::GetCurrent(); }
 
-ScriptCallScope::ScriptCallScope() { ++g_script_depth; }
-
-ScriptCallScope::~ScriptCallScope() {
-  if (--g_script_depth == 0 && !g_engine_gone) RunAllCheckpoints();
-}
-
-void RunMicrotasksIfIdle() {
-  if (g_script_depth == 0 && !g_engine_gone) RunAllCheckpoints();
+void RunMicrotasksAtEndOfTask(const ProcessState* process) {
+  if (g_engine_gone) return;
+  auto queue = Queues().find(process);
+  // V8 itself skips the checkpoint while a scope is open or reactions are running.
+  if (queue != Queues().end()) queue->second->PerformCheckpoint(Isolate());
 }
 
 CefRefPtr<CefV8Value> Wrap(v8::Local<v8::Value> value, ContextImpl* fallback) {
   if (value.IsEmpty()) return nullptr;
+  if (value->IsString()) return new ValueImpl(FromV8String(value));
   ContextImpl* context = nullptr;
   if (value->IsObject()) {
     v8::Local<v8::Context> creation;
@@ -97,8 +91,7 @@ CefString FromV8String(v8::Local<v8::Value> value) {
   v8::Local<v8::String> string = value.As<v8::String>();
   const size_t length = static_cast<size_t>(string->Length());
   if (length == 0) return result;
-  // Written straight into the result's own storage: a page's text may be hundreds of MiB,
-  // and a second UTF-16 copy on the way would double its cost.
+  // Written straight into the result's own storage, as CEF does: one UTF-16 copy.
   auto* chars = static_cast<char16_t*>(std::malloc((length + 1) * sizeof(char16_t)));
   if (chars == nullptr) return result;
   string->Write(Isolate(), reinterpret_cast<uint16_t*>(chars), 0, string->Length(),

@@ -1,6 +1,7 @@
 // CefV8Value on V8 values.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "v8/v8_internal.h"
 
@@ -15,8 +16,8 @@ class ValueImpl::ObjectCall {
   explicit ObjectCall(ValueImpl* value)
       : value_(value),
         scope_(Isolate()),
-        ok_(value->IsValid() && value->context_ && value->Local()->IsObject() &&
-            ContextImpl::Current() != nullptr),
+        ok_(value->IsValid() && !value->is_string_ && value->context_ &&
+            value->Local()->IsObject() && ContextImpl::Current() != nullptr),
         context_(ok_ ? value->context_->Local() : v8::Local<v8::Context>()),
         try_catch_(Isolate()) {
     if (ok_) context_->Enter();
@@ -54,8 +55,19 @@ ValueImpl::ValueImpl(v8::Local<v8::Value> value, ContextImpl* context) : context
   if (context_) context_->AddValue(this);
 }
 
+namespace {
+size_t g_string_units = 0;
+}  // namespace
+
+size_t LiveStringUnits() { return g_string_units; }
+
+ValueImpl::ValueImpl(CefString text) : is_string_(true), string_value_(std::move(text)) {
+  g_string_units += string_value_.length();
+}
+
 ValueImpl::~ValueImpl() {
   if (context_) context_->RemoveValue(this);
+  g_string_units -= string_value_.length();
 }
 
 void ValueImpl::ResetHandles() {
@@ -66,6 +78,8 @@ void ValueImpl::ResetHandles() {
 void ValueImpl::Invalidate() { ResetHandles(); }
 
 v8::Local<v8::Value> ValueImpl::Local() const {
+  // V8 makes its own copy of the text, as it does of CEF's.
+  if (is_string_) return ToV8String(string_value_);
   return v8::Local<v8::Value>::New(Isolate(), handle_);
 }
 
@@ -74,49 +88,56 @@ void ValueImpl::set_resolver(v8::Local<v8::Promise::Resolver> resolver) {
 }
 
 bool ValueImpl::IsValid() {
-  if (EngineGone() || handle_.IsEmpty()) return false;
+  if (EngineGone()) return false;
+  if (is_string_) return true;
+  if (handle_.IsEmpty()) return false;
   return !context_ || context_->IsValid();
 }
 
-#define CEF_STANDIN_TYPE_TEST(Method, Test)  \
-  bool ValueImpl::Method() {                 \
-    if (!IsValid()) return false;            \
-    v8::HandleScope scope(Isolate());        \
-    return Local()->Test();                  \
+// A string value answers from its kind alone, without making a V8 string of its text.
+#define CEF_STANDIN_TYPE_TEST(Method, Test, for_string) \
+  bool ValueImpl::Method() {                            \
+    if (!IsValid()) return false;                       \
+    if (is_string_) return for_string;                  \
+    v8::HandleScope scope(Isolate());                   \
+    return Local()->Test();                             \
   }
 
-CEF_STANDIN_TYPE_TEST(IsUndefined, IsUndefined)
-CEF_STANDIN_TYPE_TEST(IsNull, IsNull)
-CEF_STANDIN_TYPE_TEST(IsBool, IsBoolean)
-CEF_STANDIN_TYPE_TEST(IsInt, IsInt32)
-CEF_STANDIN_TYPE_TEST(IsUInt, IsUint32)
-CEF_STANDIN_TYPE_TEST(IsDouble, IsNumber)
-CEF_STANDIN_TYPE_TEST(IsDate, IsDate)
-CEF_STANDIN_TYPE_TEST(IsString, IsString)
-CEF_STANDIN_TYPE_TEST(IsObject, IsObject)
-CEF_STANDIN_TYPE_TEST(IsArray, IsArray)
-CEF_STANDIN_TYPE_TEST(IsArrayBuffer, IsArrayBuffer)
-CEF_STANDIN_TYPE_TEST(IsFunction, IsFunction)
-CEF_STANDIN_TYPE_TEST(IsPromise, IsPromise)
+CEF_STANDIN_TYPE_TEST(IsUndefined, IsUndefined, false)
+CEF_STANDIN_TYPE_TEST(IsNull, IsNull, false)
+CEF_STANDIN_TYPE_TEST(IsBool, IsBoolean, false)
+CEF_STANDIN_TYPE_TEST(IsInt, IsInt32, false)
+CEF_STANDIN_TYPE_TEST(IsUInt, IsUint32, false)
+CEF_STANDIN_TYPE_TEST(IsDouble, IsNumber, false)
+CEF_STANDIN_TYPE_TEST(IsDate, IsDate, false)
+CEF_STANDIN_TYPE_TEST(IsString, IsString, true)
+CEF_STANDIN_TYPE_TEST(IsObject, IsObject, false)
+CEF_STANDIN_TYPE_TEST(IsArray, IsArray, false)
+CEF_STANDIN_TYPE_TEST(IsArrayBuffer, IsArrayBuffer, false)
+CEF_STANDIN_TYPE_TEST(IsFunction, IsFunction, false)
+CEF_STANDIN_TYPE_TEST(IsPromise, IsPromise, false)
 
 #undef CEF_STANDIN_TYPE_TEST
 
 bool ValueImpl::IsSame(CefRefPtr<CefV8Value> that) {
   auto* other = dynamic_cast<ValueImpl*>(that.get());
   if (!other || !IsValid() || !other->IsValid()) return false;
+  if (is_string_ || other->is_string_) {
+    return is_string_ && other->is_string_ && string_value_ == other->string_value_;
+  }
   v8::HandleScope scope(Isolate());
   return Local()->StrictEquals(other->Local());
 }
 
 bool ValueImpl::GetBoolValue() {
-  if (!IsValid()) return false;
+  if (!IsValid() || is_string_) return false;
   v8::HandleScope scope(Isolate());
   v8::Local<v8::Value> value = Local();
   return value->IsBoolean() && value->IsTrue();
 }
 
 int32_t ValueImpl::GetIntValue() {
-  if (!IsValid()) return 0;
+  if (!IsValid() || is_string_) return 0;
   v8::HandleScope scope(Isolate());
   v8::Local<v8::Value> value = Local();
   if (!value->IsNumber()) return 0;
@@ -124,7 +145,7 @@ int32_t ValueImpl::GetIntValue() {
 }
 
 uint32_t ValueImpl::GetUIntValue() {
-  if (!IsValid()) return 0;
+  if (!IsValid() || is_string_) return 0;
   v8::HandleScope scope(Isolate());
   v8::Local<v8::Value> value = Local();
   if (!value->IsNumber()) return 0;
@@ -132,16 +153,16 @@ uint32_t ValueImpl::GetUIntValue() {
 }
 
 double ValueImpl::GetDoubleValue() {
-  if (!IsValid()) return 0;
+  if (!IsValid() || is_string_) return 0;
   v8::HandleScope scope(Isolate());
   v8::Local<v8::Value> value = Local();
   return value->IsNumber() ? value.As<v8::Number>()->Value() : 0;
 }
 
+// A copy of the value's text, as CEF makes one.
 CefString ValueImpl::GetStringValue() {
-  if (!IsValid()) return CefString();
-  v8::HandleScope scope(Isolate());
-  return FromV8String(Local());
+  if (!IsValid() || !is_string_) return CefString();
+  return string_value_;
 }
 
 bool ValueImpl::ClearException() {
@@ -292,8 +313,7 @@ CefString ValueImpl::GetFunctionName() {
 CefRefPtr<CefV8Handler> ValueImpl::GetFunctionHandler() {
   if (!IsFunction() || !context_) return nullptr;
   v8::HandleScope scope(Isolate());
-  FunctionRecord* record = context_->FindFunction(Local());
-  return record ? record->handler : nullptr;
+  return HandlerOfFunction(context_->Local(), Local());
 }
 
 CefRefPtr<CefV8Value> ValueImpl::ExecuteFunction(CefRefPtr<CefV8Value> object,
@@ -317,7 +337,9 @@ CefRefPtr<CefV8Value> ValueImpl::ExecuteFunctionWithContext(CefRefPtr<CefV8Conte
   std::vector<v8::Local<v8::Value>> argv;
   for (const auto& argument : arguments) argv.push_back(Unwrap(argument));
   v8::Local<v8::Value> receiver = object ? Unwrap(object) : v8_context->Global().As<v8::Value>();
-  ScriptCallScope call;
+  // Blink's script runner: the reactions run at the end of the call unless an outer scope
+  // (an Enter, an evaluation, the call of a native function's caller) is open.
+  v8::MicrotasksScope microtasks(v8_context, v8::MicrotasksScope::kRunMicrotasks);
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> result;
   const bool returned = Local()
@@ -416,10 +438,10 @@ CefRefPtr<CefV8Value> CefV8Value::CreateDouble(double value) {
   return Primitive(v8::Number::New(Isolate(), value));
 }
 
+// The value keeps a UTF-16 copy of the text for as long as it lives, as CEF's does.
 CefRefPtr<CefV8Value> CefV8Value::CreateString(const CefString& value) {
   if (cef_standin::v8rt::EngineGone()) return nullptr;
-  v8::HandleScope scope(Isolate());
-  return Primitive(cef_standin::v8rt::ToV8String(value));
+  return new ValueImpl(CefString(value));
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateArray(int length) {

@@ -2,7 +2,7 @@
 // the probe application (test/probe_app.cc).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadRenderer, openPage } from '../../js/renderer.mjs';
+import { collectGarbage, loadRenderer, openPage } from '../../js/renderer.mjs';
 
 const Renderer = loadRenderer();
 
@@ -11,18 +11,93 @@ function page(options) {
   return { ...opened, contextId: opened.renderer.createContext(opened.frameId) };
 }
 
-test('microtasks run when the outermost call into script returns', () => {
+test('microtasks run when the outermost scope closes: the Exit of the first Enter, a call, a task', () => {
   const { renderer, frameId, contextId } = page();
   renderer.eval(contextId, `
     globalThis.afterFlag = 'not yet';
-    globalThis.f = () => { Promise.resolve().then(() => { globalThis.afterFlag = 'ran'; }); return 'r'; };`);
-  // Outermost ExecuteFunctionWithContext (from a task): reactions ran before it returned.
-  renderer.message(frameId, 'probe.call', [contextId, 'f']);
-  assert.deepEqual(renderer.takeSent()[0].args, ['r', '', 'ran']);
-  // Nested inside an evaluation: nothing runs until the evaluation returns.
+    globalThis.f = () => { Promise.resolve().then(() => { afterFlag = 'ran'; }); return 'r'; };`);
+  // [entered around the call?, afterFlag before Exit, afterFlag after the call or the Exit]
+  const cases = [
+    ['inside Enter/Exit: the balancing Exit runs them', true, 'not yet', 'ran'],
+    ['a call from a task outside any Enter: the end of the call runs them', false, '', 'ran'],
+  ];
+  for (const [name, enter, beforeExit, after] of cases) {
+    renderer.eval(contextId, "afterFlag = 'not yet'");
+    renderer.message(frameId, 'probe.call', [contextId, 'f', enter]);
+    assert.deepEqual(renderer.takeSent()[0].args, ['r', '', beforeExit, after], name);
+  }
+  // Nested inside an evaluation, neither a call nor an Enter/Exit pair runs them: the
+  // evaluation's own scope is still open.
   assert.equal(renderer.eval(contextId, `
-    afterFlag = 'not yet'; probe.call(f); afterFlag;`), 'not yet');
+    afterFlag = 'not yet'; probe.call(f); probe.enter(); afterFlag;`), 'not yet');
   assert.equal(renderer.eval(contextId, 'afterFlag'), 'ran');
+});
+
+test('reactions queued where no scope is open run at the end of the task', () => {
+  const { renderer, frameId, contextId } = page();
+  renderer.eval(contextId, `
+    globalThis.seen = 'pending';
+    probe.promise().then((v) => { seen = v; }); 0`);
+  // Blink announces a release with the context entered but no scope of CEF's open: the
+  // probe resolves the promise there, and nothing runs it before the task ends.
+  renderer.message(frameId, 'probe.settleOnRelease', [0, 'at the end of the task']);
+  renderer.releaseContext(renderer.createContext(frameId));
+  assert.equal(renderer.eval(contextId, 'seen'), 'at the end of the task');
+});
+
+test('a function keeps its handler until V8 collects it, whatever became of its context', () => {
+  const { renderer, frameId, contextId } = page();
+  let kept;
+  renderer.expose(contextId, 'keep', (f) => { kept = f; });
+  renderer.eval(contextId, 'keep(probe.makeFunction("echo")); 0');
+  // Another window of the process holds the function after its page went away.
+  const other = renderer.createContext(frameId);
+  renderer.expose(other, 'kept', () => kept);
+  collectGarbage();
+  const before = Renderer.liveNativeData().functions;
+  renderer.releaseContext(contextId);
+  collectGarbage();
+  assert.equal(renderer.eval(other, 'kept()("still reaches its handler")'), 'still reaches its handler');
+  assert.equal(Renderer.liveNativeData().functions, before);
+  // Once its process has ended, nothing of it runs, whoever calls.
+  const elsewhere = page();
+  elsewhere.renderer.expose(elsewhere.contextId, 'kept', () => kept);
+  renderer.dispose();
+  assert.equal(elsewhere.renderer.eval(elsewhere.contextId, 'typeof kept()("x")'), 'undefined');
+});
+
+test('collected functions and objects leave their context: many made, collected, then release and dispose', () => {
+  const { renderer, contextId } = page();
+  collectGarbage();
+  const before = Renderer.liveNativeData();
+  // Garbage of the kind a long-lived page makes: each promise-answered host request makes
+  // two functions.
+  renderer.eval(contextId, `
+    for (let i = 0; i < 2000; ++i) { probe.makeFunction("echo"); probe.makeAccessorObject(); }
+    globalThis.survivor = probe.makeAccessorObject();
+    survivor.x`);
+  const made = Renderer.liveNativeData();
+  assert.deepEqual([made.functions - before.functions, made.objects - before.objects], [2000, 2001]);
+  collectGarbage();
+  const after = Renderer.liveNativeData();
+  assert.deepEqual([after.functions, after.objects], [before.functions, before.objects + 1]);
+  assert.equal(renderer.eval(contextId, 'survivor.x'), 'accessed');
+  // Releasing and disposing never touch what was collected (freed memory, before).
+  renderer.releaseContext(contextId);
+  renderer.dispose();
+  collectGarbage();
+  assert.equal(Renderer.liveNativeData().objects, before.objects);
+});
+
+test('strings cross as copies: a wrapped argument and a created string hold their own UTF-16', () => {
+  const { renderer, contextId } = page();
+  const base = Renderer.liveNativeData().stringUnits;
+  renderer.eval(contextId, 'probe.keepArgument("x".repeat(1000)); probe.keepCreated(300); 0');
+  assert.equal(Renderer.liveNativeData().stringUnits - base, 1300);
+  // GetStringValue hands out a copy, and V8 makes its own string of the value's text.
+  assert.equal(renderer.eval(contextId, 'probe.echo("\u00e9t\u00e9 \u{1F600}")'), '\u00e9t\u00e9 \u{1F600}');
+  renderer.eval(contextId, 'probe.dropKept(); 0');
+  assert.equal(Renderer.liveNativeData().stringUnits, base);
 });
 
 test('property attributes behave as V8 makes them behave', () => {
@@ -227,4 +302,102 @@ test('renderers keep their state apart', () => {
   a.renderer.dispose();
   assert.throws(() => a.renderer.eval(a.contextId, '1'), /disposed/);
   assert.equal(b.renderer.registerSchemes()[0].name, '/b');
+});
+
+const eventLog = (renderer, frameId) => {
+  renderer.message(frameId, 'probe.events', []);
+  return renderer.takeSent().find((m) => m.name === 'probe.eventLog').args;
+};
+
+test('back-forward cache: two main-frame pages of one browser, the earlier one cached, restored, evicted', () => {
+  const { renderer, browserId, frameId: first, contextId: firstContext } = page();
+  eventLog(renderer, first);
+  const second = renderer.navigateMainFrame(first, 'https://app.example/next');
+  assert.deepEqual([renderer.frameState(first), renderer.frameState(second)], ['cached', 'main']);
+  // The new page's context is created while the cached one is still valid.
+  const secondContext = renderer.createContext(second);
+  assert.equal(renderer.contextValid(firstContext), true);
+  assert.deepEqual(eventLog(renderer, first), [`created ${secondContext} ${second}`]);
+  // Both are main frames of the same browser; the browser's main frame is the current page's.
+  assert.deepEqual(renderer.eval(firstContext, 'probe.frameInfo()'), [`${first}`, true, true, `${second}`]);
+  assert.deepEqual(renderer.eval(secondContext, 'probe.frameInfo()'), [`${second}`, true, true, `${second}`]);
+  // A message addressed to the cached page's frame arrives with that frame.
+  renderer.zel(first, new Uint8Array([1]));
+  assert.deepEqual(renderer.takeSent().map((m) => m.frameId), [first]);
+
+  renderer.restoreFrame(first);
+  assert.deepEqual([renderer.frameState(first), renderer.frameState(second)], ['main', 'cached']);
+  assert.deepEqual(renderer.eval(secondContext, 'probe.frameInfo()'), [`${second}`, true, true, `${first}`]);
+  assert.deepEqual(eventLog(renderer, first), []);  // restoring announces nothing
+
+  const sub = renderer.createFrame(browserId, { main: false, url: 'https://app.example/frame' });
+  const subContext = renderer.createContext(sub);
+  const third = renderer.navigateMainFrame(first, 'https://app.example/third');
+  renderer.evictFrame(second);
+  assert.deepEqual(eventLog(renderer, third), [`created ${subContext} ${sub}`, `released ${secondContext} ${second}`]);
+  assert.deepEqual([renderer.contextValid(secondContext), renderer.frameState(second)], [false, 'detached']);
+  assert.throws(() => renderer.message(second, 'probe.events', []), /detached/);
+  // Evicting the first page takes its sub-frame with it.
+  renderer.evictFrame(first);
+  assert.deepEqual(eventLog(renderer, third),
+    [`released ${firstContext} ${first}`, `released ${subContext} ${sub}`]);
+  assert.deepEqual([renderer.frameState(sub), renderer.frameState(third)], ['detached', 'main']);
+});
+
+test('back-forward cache: what the JavaScript face refuses', () => {
+  const { renderer, browserId, frameId } = page();
+  const sub = renderer.createFrame(browserId, { main: false });
+  const cases = [
+    ['a second main frame by createFrame', () => renderer.createFrame(browserId, { main: true })],
+    ['navigating a sub-frame', () => renderer.navigateMainFrame(sub, 'https://app.example/')],
+    ['restoring the current page', () => renderer.restoreFrame(frameId)],
+    ['evicting the current page', () => renderer.evictFrame(frameId)],
+    ['evicting a sub-frame', () => renderer.evictFrame(sub)],
+  ];
+  for (const [name, act] of cases) assert.throws(act, TypeError, name);
+  const next = renderer.navigateMainFrame(frameId, 'https://app.example/next');
+  assert.throws(() => renderer.navigateMainFrame(frameId, 'https://app.example/'), TypeError);
+  renderer.evictFrame(frameId);
+  assert.throws(() => renderer.restoreFrame(frameId), TypeError);
+  assert.throws(() => renderer.createContext(frameId), TypeError);
+  assert.equal(renderer.frameState(next), 'main');
+});
+
+test('GetV8Context on a frame without a context creates it, announcing it inside the call', () => {
+  const { renderer, frameId } = openPage(Renderer);
+  renderer.message(frameId, 'probe.getContext', []);
+  const [made] = renderer.takeSent().find((m) => m.name === 'probe.gotContext').args;
+  assert.ok(made > 0);
+  assert.deepEqual(eventLog(renderer, frameId),
+    ['getContext before', `created ${made} ${frameId}`, 'getContext after']);
+  // The page's context is that one: createContext answers it once, without a second event.
+  assert.equal(renderer.createContext(frameId), made);
+  assert.deepEqual(eventLog(renderer, frameId), []);
+  // A context that exists is answered as it is.
+  renderer.message(frameId, 'probe.getContext', []);
+  assert.deepEqual(renderer.takeSent().find((m) => m.name === 'probe.gotContext').args, [made]);
+  assert.deepEqual(eventLog(renderer, frameId), ['getContext before', 'getContext after']);
+  // After that, createContext makes a new document's context again.
+  const next = renderer.createContext(frameId);
+  assert.notEqual(next, made);
+  assert.deepEqual(eventLog(renderer, frameId), [`created ${next} ${frameId}`]);
+});
+
+test('OnContextCreated runs for every script world; GetV8Context answers the main world', () => {
+  const { renderer, frameId, contextId } = page();
+  eventLog(renderer, frameId);
+  const isolated = renderer.createContext(frameId, { world: 1 });
+  assert.deepEqual(eventLog(renderer, frameId), [`created ${isolated} ${frameId}`]);
+  assert.deepEqual([renderer.eval(contextId, 'probe.isMainWorld()'), renderer.eval(isolated, 'probe.isMainWorld()')],
+    [true, false]);
+  // The worlds do not share globals.
+  renderer.eval(isolated, 'globalThis.mine = 1');
+  assert.equal(renderer.eval(contextId, 'typeof mine'), 'undefined');
+  renderer.releaseContext(isolated);
+  assert.deepEqual([renderer.contextValid(contextId), renderer.eval(contextId, 'probe.isMainWorld()')], [true, true]);
+  // An isolated world of a frame with no main-world context yet leaves the main world alone.
+  const bare = openPage(Renderer);
+  const alone = bare.renderer.createContext(bare.frameId, { world: 7 });
+  assert.deepEqual(eventLog(bare.renderer, bare.frameId), [`created ${alone} ${bare.frameId}`]);
+  assert.throws(() => renderer.createContext(frameId, { world: -1 }), TypeError);
 });

@@ -1,9 +1,10 @@
 // Scenes for the page bridge tests: a bridged page, the host's side of "ZEL" messages
 // (built and read here byte by byte, independently of the renderer's codec), and the
 // page's own log.
+import { collectGarbage } from '../../../cef_standin/js/renderer.mjs';
 import { Renderer } from './renderer.mjs';
 
-export { Renderer };
+export { Renderer, collectGarbage };
 
 export const kBinary = 0;
 export const kText = 1;
@@ -90,12 +91,14 @@ export const hasBridge = (renderer, context) =>
 export const hostSends = (renderer, frame, kind, id, channel, payload) =>
   renderer.zel(frame, zelBytes(kind, id, channel, payload));
 
-// Runs `fn` with a fresh page and disposes of it afterwards.
+// Runs `fn` with a fresh page and disposes of it afterwards, after a garbage collection:
+// what the page made and dropped is collected before its contexts are released.
 export function withPage(options, fn) {
   const page = bridgedPage(options);
   try {
     return fn(page);
   } finally {
+    collectGarbage();
     page.renderer.dispose();
   }
 }

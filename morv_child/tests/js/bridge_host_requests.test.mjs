@@ -2,7 +2,9 @@
 // and the failure answers the renderer sends.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { answers, hostSends, kError, kReply, kRequest, withPage } from './bridge_helpers.mjs';
+import {
+  Renderer, answers, bridgedPage, collectGarbage, hostSends, kError, kReply, kRequest, withPage,
+} from './bridge_helpers.mjs';
 
 test('answers to a host request by what the handler does', () => {
   const cases = [
@@ -123,4 +125,27 @@ test('a handler call that ends without a value and without throwing answers HAND
     assert.deepEqual(answers(renderer), [
       [kError, 1, 'r', 'Uncaught Error: first failure'], [kError, 2, 'r', 'HANDLER_ERROR']]);
   });
+});
+
+test('a long-lived page answers many requests through promises; collections and its release leave nothing behind', () => {
+  const { renderer, context, frame } = bridgedPage();
+  renderer.eval(context, 'zelBridge.onRequest("r", (s) => Promise.resolve("ok " + s)); 0');
+  collectGarbage();
+  const functionsBefore = Renderer.liveNativeData().functions;
+  // Each answer through a promise makes two functions; collections run between the
+  // requests and before the page goes away.
+  const expected = [];
+  for (let round = 0; round < 4; ++round) {
+    for (let i = 0; i < 500; ++i) {
+      const id = round * 500 + i;
+      hostSends(renderer, frame, kRequest, id, 'r', `${id}`);
+      expected.push([kReply, id, 'r', `ok ${id}`]);
+    }
+    collectGarbage();
+  }
+  assert.deepEqual(answers(renderer), expected);
+  assert.equal(Renderer.liveNativeData().functions, functionsBefore);
+  renderer.releaseContext(context);
+  collectGarbage();
+  renderer.dispose();
 });

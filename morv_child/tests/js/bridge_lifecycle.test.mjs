@@ -3,7 +3,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  Renderer, answers, hasBridge, hostSends, kReply, kRequest, kText, pageLog, preparePage, sentZel,
+  Renderer, answers, collectGarbage, hasBridge, hostSends, kReply, kRequest, kText, pageLog,
+  preparePage, sentZel,
 } from './bridge_helpers.mjs';
 
 function process() {
@@ -18,6 +19,7 @@ function within(fn) {
   try {
     fn(p);
   } finally {
+    collectGarbage();
     p.renderer.dispose();
   }
 }
@@ -112,7 +114,11 @@ test('a "ZEL_CONFIG" with no arguments: the next context is bridged, the retry i
 
 test('an empty URL at creation gets the bridge whatever the list holds', () => {
   within(({ renderer, main }) => {
+    // "ZEL_CONFIG" asks the frame for its context, which makes it: a refused page.
     renderer.message(main, 'ZEL_CONFIG', ['https://other.example']);
+    const refused = renderer.createContext(main);
+    assert.equal(hasBridge(renderer, refused), false);
+    renderer.releaseContext(refused);
     renderer.setUrl(main, '');
     assert.equal(hasBridge(renderer, renderer.createContext(main)), true);
   });

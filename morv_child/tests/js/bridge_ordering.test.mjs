@@ -118,12 +118,13 @@ test('a settle function kept from a failed wiring does nothing later', () => {
   });
 });
 
-test('an already-resolved promise whose wiring then fails is answered once, by its settle', () => {
+test('an already-resolved promise whose wiring then fails is answered once, with the wiring failure', () => {
   withPage({}, ({ renderer, context, frame }) => {
     renderer.eval(context, `
       zelBridge.onRequest("r", () => {
         const p = Promise.resolve("resolved");
-        // "then" is attached (its reaction runs before the wiring goes on), "catch" is missing.
+        // "then" is attached, "catch" is missing. Its reaction runs only at the bridge's
+        // Exit, after the failure was answered, and then answers nothing.
         p.then = function (f) { const c = Promise.prototype.then.call(this, f); c.catch = undefined; return c; };
         return p;
       });
@@ -131,8 +132,50 @@ test('an already-resolved promise whose wiring then fails is answered once, by i
       0`);
     hostSends(renderer, frame, kRequest, 1, 'r', '');
     hostSends(renderer, frame, kText, 0, 'r', 'next');
-    assert.deepEqual(answers(renderer), [[kReply, 1, 'r', 'resolved']]);
+    assert.deepEqual(answers(renderer), [[kError, 1, 'r', 'PROMISE_WIRE_FAILED']]);
     assert.deepEqual(pageLog(renderer, context), [['next']]);
+  });
+});
+
+test('reactions run when the bridge leaves the page (its Exit), after the answer, and may use or reset the bridge', () => {
+  const cases = [
+    // [name, onRequest handler, what the host sees, whether "behind" reaches the page]
+    ['a reaction that sends follows the answer',
+      '(s) => { Promise.resolve().then(() => zelBridge.sendText("t", "from a reaction")); return "answer"; }',
+      [[kReply, 1, 'c', 'answer'], [kText, 0, 't', 'from a reaction']], true],
+    ['a reaction that releases the page ends the drain; the answer went first',
+      '(s) => { Promise.resolve().then(() => releasePage()); return "answer"; }',
+      [[kReply, 1, 'c', 'answer']], false],
+  ];
+  for (const [name, handler, sent, behindDelivered] of cases) {
+    withPage({}, ({ renderer, context, frame }) => {
+      renderer.expose(context, 'releasePage', () => renderer.releaseContext(context));
+      renderer.expose(context, 'hostSendsText', (channel, text) => renderer.zel(frame, zelBytes(kText, 0, channel, text)));
+      renderer.eval(context, `
+        zelBridge.onRequest("c", (s) => { hostSendsText("c", "behind"); return (${handler})(s); });
+        zelBridge.onText("c", (s) => note(s));
+        0`);
+      hostSends(renderer, frame, kRequest, 1, 'c', '');
+      assert.deepEqual(answers(renderer), sent, name);
+      if (behindDelivered) assert.deepEqual(pageLog(renderer, context), [['behind']], name);
+    });
+  }
+});
+
+test('a settled page request\'s reactions run inside the bridge\'s Exit and may send and request', () => {
+  withPage({}, ({ renderer, context, frame }) => {
+    renderer.eval(context, `
+      zelBridge.request("q", "first").then((v) => {
+        note("got", v);
+        zelBridge.sendText("t", "after " + v);
+        zelBridge.request("q", "second").then((w) => note("got", w));
+      });
+      0`);
+    assert.deepEqual(answers(renderer), [[kRequest, 1, 'q', 'first']]);
+    hostSends(renderer, frame, kReply, 1, 'q', 'one');
+    assert.deepEqual(answers(renderer), [[kText, 0, 't', 'after one'], [kRequest, 3, 'q', 'second']]);
+    hostSends(renderer, frame, kReply, 3, 'q', 'two');
+    assert.deepEqual(pageLog(renderer, context), [['got', 'one'], ['got', 'two']]);
   });
 });
 
