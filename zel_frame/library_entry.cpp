@@ -6,22 +6,15 @@ namespace zel {
 
 namespace {
 CRITICAL_SECTION frame_lock;
-int lock_ready = 0;
+INIT_ONCE frame_lock_once = INIT_ONCE_STATIC_INIT;
+
+BOOL CALLBACK initialise_frame_lock(PINIT_ONCE /*once*/, PVOID /*parameter*/, PVOID* /*context*/) {
+  InitializeCriticalSection(&frame_lock);
+  return TRUE;
+}
 }  // namespace
 
-void frame_lock_ensure() {
-  if (lock_ready == 0) {
-    InitializeCriticalSection(&frame_lock);
-    lock_ready = 1;
-  }
-}
-
-void frame_lock_release() {
-  if (lock_ready == 1) {
-    DeleteCriticalSection(&frame_lock);
-    lock_ready = 0;
-  }
-}
+void frame_lock_ensure() { InitOnceExecuteOnce(&frame_lock_once, &initialise_frame_lock, nullptr, nullptr); }
 
 void frame_lock_enter() {
   frame_lock_ensure();
@@ -36,12 +29,16 @@ FrameLockScope::~FrameLockScope() { frame_lock_leave(); }
 
 }  // namespace zel
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     DisableThreadLibraryCalls(module);
     zel::frame_lock_ensure();
-  } else if (reason == DLL_PROCESS_DETACH) {
-    zel::frame_lock_release();
+  } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+    // Unloaded by FreeLibrary: nothing of the library runs any more (it holds its own module
+    // while any window runs its procedures), so the lock can go with it. At process exit
+    // (reserved non-null) other threads may have died holding it: it is left alone.
+    zel::frame_lock_ensure();
+    DeleteCriticalSection(&zel::frame_lock);
   }
   return TRUE;
 }

@@ -1,22 +1,20 @@
-// The library's one lock (frame_lock) and its life cycle, shared by process attach/detach
-// and the exports that create or delete it.
+// The library's one lock (frame_lock) and the library's hold on its own module.
 #pragma once
 
 namespace zel {
 
-// Initialise frame_lock unless it is ready.
+// Makes sure frame_lock exists. It is created once, at process attach at the latest, and
+// lives as long as the library is loaded: zel_cleanup no longer deletes it, so a window
+// procedure or a posted sync running on another thread never meets a deleted or re-created
+// lock.
 void frame_lock_ensure();
 
-// Delete frame_lock if it is ready.
-void frame_lock_release();
-
-// Enter and leave frame_lock, the library's one lock; enter creates it again first when
-// zel_cleanup deleted it. The embedded-window tables share it with the frame's counter.
+// Enter and leave frame_lock, the library's one lock. The embedded-window tables share it
+// with the frame's counter.
 void frame_lock_enter();
 void frame_lock_leave();
 
-// Holds frame_lock for a scope. A lock deleted by zel_cleanup is created again first, so a
-// host that keeps calling after zel_cleanup never enters a deleted critical section.
+// Holds frame_lock for a scope.
 class FrameLockScope {
  public:
   FrameLockScope();

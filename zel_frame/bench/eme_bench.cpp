@@ -1,7 +1,9 @@
 // What embedding costs on real windows, as ratios against a baseline measured in the same run:
 //   - syncing 64 registered child windows to new bounds, against a bare Begin/Defer/
 //     EndDeferWindowPos batch of the same windows to the same bounds;
-//   - a WM_NCHITTEST on an embedding host, against one on a plain window of the same class.
+//   - a WM_NCHITTEST on an embedding host, against one on a plain window of the same class;
+//   - turning drag mode off (every child told, every held-back size report made) for twice
+//     as many children, against the same for half of them: linear costs give about 2.
 // Usage: eme_bench.exe [--quick]   (--quick: a few rounds, only to show it still runs);
 // zel_frame/bench/run_bench.sh runs it in full under Wine.
 #include <windows.h>
@@ -126,6 +128,36 @@ double hit_test_ns(HWND window, int count) {
   return (now_us() - start) * 1000.0 / count;
 }
 
+void count_report(void* /*child*/) {}
+
+// Turning drag mode off for a host with `count` children, each with a held-back size report.
+double drag_mode_off_us(int count) {
+  HWND host = create(L"ZelEmeBenchHost", WS_OVERLAPPEDWINDOW, nullptr, 0, 0, 400, 300);
+  std::vector<HWND> children;
+  zel_eme_install(host, count);
+  for (int i = 0; i < count; ++i) {
+    children.push_back(create(L"ZelEmeBenchChild", WS_CHILD, host, 0, 0, 10, 10));
+    zel_eme_add_child(host, children.back(), 0, 0, 10, 10);
+  }
+  zel_eme_set_was_resized_callback(&count_report);
+  std::vector<double> samples;
+  for (int round = 0; round < 3; ++round) {
+    zel_eme_set_drag_mode(host, 1);
+    for (int i = 0; i < count; ++i) zel_eme_set_bounds(host, children[i], 0, 0, 11 + round % 2, 10);
+    while (zel_eme_sync_to(host) > 0) {
+    }
+    const double start = now_us();
+    zel_eme_set_drag_mode(host, 0);
+    samples.push_back(now_us() - start);
+    pump();
+  }
+  zel_eme_set_was_resized_callback(nullptr);
+  zel_eme_uninstall(host);
+  DestroyWindow(host);
+  pump();
+  return median(samples);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,5 +198,13 @@ int main(int argc, char** argv) {
   zel_eme_uninstall(host);
   DestroyWindow(plain);
   DestroyWindow(host);
+
+  const int half = quick ? 100 : 2000;
+  const double smaller = drag_mode_off_us(half);
+  const double larger = drag_mode_off_us(2 * half);
+  std::printf("drag mode off, every child told and reported (median of 3)\n");
+  std::printf("  %4d children              : %9.1f us\n", half, smaller);
+  std::printf("  %4d children              : %9.1f us   ratio %.2f (linear: about 2, limit 3)\n", 2 * half, larger,
+              larger / smaller);
   return 0;
 }

@@ -11,31 +11,46 @@ namespace {
 struct SyncItem {
   WindowHandle hwnd;
   Bounds target;
+  bool verify;  // not known alive: asked of the window server once the lock is released
 };
 
-// What one sync moves, copied out of the table under the lock.
+// What one batch moves, copied out of the table under the lock.
 struct SyncSnapshot {
   SyncItem item[max_sync_candidates];
   int32_t size;
+  int32_t next_start;  // where the next round's collection goes on
 };
 
-// Copies the chosen children; false when the host is gone or nothing is to be moved.
-bool take_snapshot(SyncPlatform& platform, WindowHandle host, bool limit_in_size_move, SyncSnapshot& snapshot) {
+// Copies the chosen children from `start` on; false when the host is gone or the table holds
+// nothing more to move from there.
+bool take_snapshot(SyncPlatform& platform, WindowHandle host, bool batched, int32_t start, SyncSnapshot& snapshot) {
   snapshot.size = 0;
+  snapshot.next_start = 0;
   CandidateList chosen;
-  TableLock lock(platform);
-  HostTable table{};
-  if (!platform.find_table(host, &table) || table.count <= 0) return false;
-  const bool in_size_move = limit_in_size_move && table.in_size_move == 1;
-  select_for_sync(
-      table.children, table.count, in_size_move, [&](WindowHandle hwnd) { return platform.window_exists(hwnd); },
-      chosen);
-  for (int32_t i = 0; i < chosen.size; ++i) {
-    const EmeChild& child = table.children[chosen.index[i]];
-    snapshot.item[i] = {child.hwnd, target_of(child)};
+  {
+    TableLock lock(platform);
+    HostTable table{};
+    if (!platform.find_table(host, &table) || table.count <= start) return false;
+    if (batched) {
+      select_for_sync(table.children, table.count, table.in_size_move == 1, chosen);
+      snapshot.next_start = table.count;
+    } else {
+      snapshot.next_start = collect_candidates(table.children, table.count, start, chosen);
+    }
+    for (int32_t i = 0; i < chosen.size; ++i) {
+      const EmeChild& child = table.children[chosen.index[i]];
+      snapshot.item[i] = {child.hwnd, target_of(child), !platform.known_alive(child.hwnd)};
+    }
+    snapshot.size = chosen.size;
   }
-  snapshot.size = chosen.size;
-  return snapshot.size > 0;
+  // A window that no longer exists would make the platform drop the whole batch.
+  int32_t kept = 0;
+  for (int32_t i = 0; i < snapshot.size; ++i) {
+    if (snapshot.item[i].verify && !platform.window_exists(snapshot.item[i].hwnd)) continue;
+    snapshot.item[kept++] = snapshot.item[i];
+  }
+  snapshot.size = kept;
+  return true;
 }
 
 // Adds every item and commits once. When an add fails the platform has dropped the batch:
@@ -63,7 +78,7 @@ void record_applied(SyncPlatform& platform, WindowHandle host, const SyncSnapsho
   HostTable table{};
   if (!platform.find_table(host, &table)) return;
   for (int32_t i = 0; i < snapshot.size; ++i) {
-    const int32_t index = find_child_index(table.children, table.count, snapshot.item[i].hwnd);
+    const int32_t index = find_child_index(table.children, table.count, table.index, snapshot.item[i].hwnd);
     if (index < 0) continue;
     EmeChild& child = table.children[index];
     set_applied(child, snapshot.item[i].target);
@@ -71,7 +86,7 @@ void record_applied(SyncPlatform& platform, WindowHandle host, const SyncSnapsho
   }
 }
 
-// Between the phases of a two-phase sync: drops the children that are no longer registered;
+// Between the phases of a two-phase round: drops the children that are no longer registered;
 // false when the host itself is gone.
 bool keep_registered(SyncPlatform& platform, WindowHandle host, SyncSnapshot& snapshot) {
   TableLock lock(platform);
@@ -79,7 +94,7 @@ bool keep_registered(SyncPlatform& platform, WindowHandle host, SyncSnapshot& sn
   if (!platform.find_table(host, &table)) return false;
   int32_t kept = 0;
   for (int32_t i = 0; i < snapshot.size; ++i) {
-    if (find_child_index(table.children, table.count, snapshot.item[i].hwnd) < 0) continue;
+    if (find_child_index(table.children, table.count, table.index, snapshot.item[i].hwnd) < 0) continue;
     snapshot.item[kept++] = snapshot.item[i];
   }
   snapshot.size = kept;
@@ -112,11 +127,38 @@ void unclip_all(SyncPlatform& platform, const ClipList& clipped) {
   for (int32_t i = 0; i < clipped.size; ++i) platform.unclip_window(clipped.hwnd[i]);
 }
 
+// One round of a two-phase sync over a snapshot; -1 when the sync must stop (a batch failed
+// or the host went), else the children moved.
+int32_t two_phase_round(SyncPlatform& platform, WindowHandle host, SyncSnapshot& snapshot) {
+  {
+    PositioningScope positioning;
+    ClipList clipped;
+    clip_to_covered(platform, snapshot, clipped);
+    if (!run_batch(platform, snapshot, size_in_place_flags)) {
+      unclip_all(platform, clipped);
+      return -1;
+    }
+    // The commit ran the children's position handlers: look the host up again.
+    const bool host_alive = keep_registered(platform, host, snapshot);
+    platform.flush_compositor();
+    for (int32_t i = 0; i < clipped.size; ++i) {
+      platform.unclip_window(clipped.hwnd[i]);
+      platform.fill_window(clipped.hwnd[i]);
+    }
+    if (!host_alive) return -1;
+    if (snapshot.size == 0) return 0;
+    if (!run_batch(platform, snapshot, move_and_size_flags)) return -1;
+  }
+  record_applied(platform, host, snapshot);
+  platform.flush_compositor();
+  return snapshot.size;
+}
+
 }  // namespace
 
 int32_t apply_pending(SyncPlatform& platform, WindowHandle host) {
   SyncSnapshot snapshot;
-  if (!take_snapshot(platform, host, true, snapshot)) return 0;
+  if (!take_snapshot(platform, host, true, 0, snapshot) || snapshot.size == 0) return 0;
   {
     PositioningScope positioning;
     if (!run_batch(platform, snapshot, move_and_size_flags)) return 0;
@@ -126,29 +168,20 @@ int32_t apply_pending(SyncPlatform& platform, WindowHandle host) {
 }
 
 int32_t two_phase_sync(SyncPlatform& platform, WindowHandle host) {
+  int32_t moved = 0;
+  int32_t start = 0;
   SyncSnapshot snapshot;
-  if (!take_snapshot(platform, host, false, snapshot)) return 0;
-  {
-    PositioningScope positioning;
-    ClipList clipped;
-    clip_to_covered(platform, snapshot, clipped);
-    if (!run_batch(platform, snapshot, size_in_place_flags)) {
-      unclip_all(platform, clipped);
-      return 0;
+  // Each round takes the next candidates in table order, so the rounds end with the table
+  // even when callbacks keep changing targets.
+  while (take_snapshot(platform, host, false, start, snapshot)) {
+    start = snapshot.next_start;
+    if (snapshot.size > 0) {
+      const int32_t round = two_phase_round(platform, host, snapshot);
+      if (round < 0) break;
+      moved += round;
     }
-    // The commit ran the children's position handlers: look the host up again.
-    const bool host_alive = keep_registered(platform, host, snapshot);
-    platform.flush_compositor();
-    for (int32_t i = 0; i < clipped.size; ++i) {
-      platform.unclip_window(clipped.hwnd[i]);
-      platform.fill_window(clipped.hwnd[i]);
-    }
-    if (!host_alive || snapshot.size == 0) return 0;
-    if (!run_batch(platform, snapshot, move_and_size_flags)) return 0;
   }
-  record_applied(platform, host, snapshot);
-  platform.flush_compositor();
-  return snapshot.size;
+  return moved;
 }
 
 }  // namespace zel

@@ -1,5 +1,7 @@
 #include "child_table.h"
 
+#include <new>
+
 namespace zel {
 
 namespace {
@@ -13,6 +15,34 @@ int32_t find_child_index(const EmeChild* children, int32_t count, WindowHandle h
     if (children[i].hwnd == hwnd) return i;
   }
   return -1;
+}
+
+int32_t ChildIndex::find(WindowHandle hwnd) const {
+  const auto found = positions_.find(hwnd);
+  return found == positions_.end() ? -1 : found->second;
+}
+
+bool ChildIndex::add(WindowHandle hwnd, int32_t index) {
+  try {
+    positions_[hwnd] = index;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void ChildIndex::remove(EmeChild* children, int32_t* count, int32_t index) {
+  if (children == nullptr || index < 0 || index >= *count) return;
+  const int32_t last = *count - 1;
+  positions_.erase(children[index].hwnd);
+  if (index != last) positions_[children[last].hwnd] = index;  // the key exists: no allocation
+  remove_entry(children, count, index);
+}
+
+int32_t find_child_index(const EmeChild* children, int32_t count, const ChildIndex* index, WindowHandle hwnd) {
+  if (index == nullptr) return find_child_index(children, count, hwnd);
+  const int32_t found = index->find(hwnd);
+  return found >= 0 && found < count && children[found].hwnd == hwnd ? found : -1;
 }
 
 int32_t grown_capacity(int32_t capacity) {

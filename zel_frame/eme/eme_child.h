@@ -37,6 +37,7 @@ struct EmeChild {
   int32_t applied_height;
   int32_t dirty;           // target changed, waiting for a sync
   int32_t resize_pending;  // size change seen in drag mode, reported when it ends
+  int32_t destroyed;       // the library saw the window destroyed: no sync moves it again
 };
 
 inline Bounds target_of(const EmeChild& child) { return {child.x, child.y, child.width, child.height}; }

@@ -3,6 +3,7 @@
 // refusals while a host text component has the focus, the erase and paint answers, and last
 // everything else with the resize report.
 #include "eme_routines.h"
+#include "subclass_chain.h"
 
 namespace zel {
 
@@ -13,19 +14,46 @@ LRESULT pass_on(WNDPROC saved, HWND window, UINT message, WPARAM wparam, LPARAM 
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-// The hook goes with the window: the saved procedure is put back before it sees the
-// message, so nothing of the library is left on a window that no longer exists.
+// The syncs still on their way to a window that is going: requested again from another child.
+void request_again(const std::vector<WindowHandle>& hosts) {
+  for (WindowHandle host : hosts) request_sync_for(host);
+}
+
+// The hook goes with the window: the saved procedure is put back before it sees the message
+// (while the library's is the current one), and nothing of the library is left on a window
+// that no longer exists.
 LRESULT on_nc_destroy(HWND window, WNDPROC saved, WPARAM wparam, LPARAM lparam) {
-  if (saved != nullptr) {
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(saved));
-    RemovePropW(window, child_proc_property);
-  }
+  const std::vector<WindowHandle> syncs = posted_syncs().drop(window);
+  note_child_destroyed(window);
+  unlink_at_destroy(window, &child_wnd_proc, saved);
+  RemovePropW(window, child_proc_property);
   RemovePropW(window, managed_property);
   RemovePropW(window, managed_hidden_property);
   RemovePropW(window, host_ptr_property);
   forget_window(window);
   release_paint_state(static_cast<EmePaintState*>(RemovePropW(window, paint_state_property)));
+  request_again(syncs);
   return pass_on(saved, window, WM_NCDESTROY, wparam, lparam);
+}
+
+// The library's procedure on a window it no longer hooks: it stays in the chain behind a
+// later subclass, or until a posted sync has arrived, and passes everything else on.
+LRESULT pass_through(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == EME_SYNC_MESSAGE) {
+    posted_syncs().handled(window, reinterpret_cast<HWND>(wparam));
+    run_posted_sync(wparam);
+    pass_through_target(window, &child_wnd_proc, !posted_syncs().pending(window));
+    return 0;
+  }
+  if (message == WM_NCDESTROY) {
+    const std::vector<WindowHandle> syncs = posted_syncs().drop(window);
+    const WNDPROC next = pass_through_target(window, &child_wnd_proc, false);
+    unlink_at_destroy(window, &child_wnd_proc, next);
+    request_again(syncs);
+    return pass_on(next, window, message, wparam, lparam);
+  }
+  const WNDPROC next = pass_through_target(window, &child_wnd_proc, !posted_syncs().pending(window));
+  return pass_on(next, window, message, wparam, lparam);
 }
 
 void on_position_changing(HWND window, EmePaintState* state, WINDOWPOS& pos) {
@@ -41,10 +69,12 @@ LRESULT CALLBACK child_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM
   // every message instead of two property reads.
   const CachedWindow hooked = cached_window(window);
   const WNDPROC saved = hooked.saved_proc;
+  if (saved == nullptr) return pass_through(window, message, wparam, lparam);
   EmePaintState* state = hooked.paint_state;
 
   if (message == WM_NCDESTROY) return on_nc_destroy(window, saved, wparam, lparam);
   if (message == EME_SYNC_MESSAGE) {
+    posted_syncs().handled(window, reinterpret_cast<HWND>(wparam));
     run_posted_sync(wparam);
     return 0;
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "batch_count.h"
+#include "child_table.h"
 #include "eme_child.h"
 #include "window_cache.h"
 #include "zel_frame.h"
@@ -31,7 +32,7 @@ constexpr UINT EME_SYNC_MESSAGE = WM_APP + 77;
 static_assert(EME_SYNC_MESSAGE == 0x804D, "the private sync message");
 
 // One per installed host, attached as "ZelEmeData". The table and the record are read and
-// written only under the library's lock (eme_lock.h): the posted sync walks them on the
+// written only under the library's lock (EmeLock): the posted sync walks them on the
 // browser windows' thread while the host's thread may add, remove or uninstall.
 struct EmeData {
   HWND hwnd;
@@ -41,6 +42,8 @@ struct EmeData {
   WNDPROC prev_proc;     // null: messages go to DefWindowProcW
   int32_t in_size_move;  // inside a size/move loop not started by drag mode
   uint64_t removed_at;   // GetTickCount64 at the last removal; 0: none pending
+  ChildIndex* index;     // where each registered window stands in `children`
+  int32_t detached;      // zel_eme_uninstall has claimed the record: no export registers into it
 };
 
 // Shared by a registered child and every window hooked with it ("ZelEmePaintState").
@@ -77,26 +80,17 @@ inline EmeData* find_eme_data(HWND host) { return host == nullptr ? nullptr : ca
 
 inline EmePaintState* find_paint_state(HWND window) { return cached_window(window).paint_state; }
 
+// Only meaningful for hooked windows: the copy is kept for them alone.
 inline bool is_managed(HWND window) { return cached_window(window).managed != 0; }
-
 inline bool is_managed_hidden(HWND window) { return cached_window(window).managed_hidden != 0; }
+inline bool is_hooked(HWND window) { return cached_window(window).saved_proc != nullptr; }
 
 inline void set_managed(HWND window, bool managed) {
-  if (managed) {
-    SetPropW(window, managed_property, reinterpret_cast<HANDLE>(1));
-  } else {
-    RemovePropW(window, managed_property);
-  }
-  cache_managed(window, managed);
+  if (window != nullptr) record_managed(window, managed);
 }
 
 inline void set_managed_hidden(HWND window, bool hidden) {
-  if (hidden) {
-    SetPropW(window, managed_hidden_property, reinterpret_cast<HANDLE>(1));
-  } else {
-    RemovePropW(window, managed_hidden_property);
-  }
-  cache_managed_hidden(window, hidden);
+  if (window != nullptr) record_managed_hidden(window, hidden);
 }
 
 }  // namespace zel

@@ -1,6 +1,7 @@
 // Drag mode: one switch for the whole library, while the host drags or resizes its layout.
 // The browser windows are told a size/move loop runs, and their size reports wait for its
 // end, when each host drains its own children's held-back reports.
+#include <unordered_set>
 #include <vector>
 
 #include "descendants.h"
@@ -11,45 +12,72 @@ namespace zel {
 
 namespace {
 
-// The next child of the host not told yet, or null when all were (or the host is gone).
-// Looked up afresh each time: a child's answer to the message may change the table.
-HWND next_child_to_tell(HWND host, const std::vector<WindowHandle>& told) {
+// The host's children not told yet, in table order; empty when the host is gone.
+std::vector<WindowHandle> children_to_tell(HWND host, const std::unordered_set<WindowHandle>& told) {
   EmeLock lock;
   const EmeData* data = find_eme_data(host);
-  if (data == nullptr) return nullptr;
-  const int32_t index = next_unvisited(data->children, data->count, told);
-  return index >= 0 ? data->children[index].hwnd : nullptr;
+  if (data == nullptr || data->detached != 0) return {};
+  return unvisited_windows(data->children, data->count, told);
 }
 
+// Still registered with the host, looked up afresh: a child's answer may change the table.
+bool still_registered(HWND host, HWND child) {
+  EmeLock lock;
+  const EmeData* data = find_eme_data(host);
+  return data != nullptr && data->detached == 0 && find_child(*data, child) >= 0;
+}
+
+// Every child once, and every window inside it. The list is taken once and each child checked
+// again before its turn; children registered meanwhile are told in a further round.
 void tell_children(HWND host, UINT message) {
-  std::vector<WindowHandle> told;
-  for (HWND child = next_child_to_tell(host, told); child != nullptr; child = next_child_to_tell(host, told)) {
-    told.push_back(child);
-    SendMessageW(child, message, 0, 0);
-    for_each_descendant(child, [message](HWND descendant) { SendMessageW(descendant, message, 0, 0); });
+  std::unordered_set<WindowHandle> told;
+  for (std::vector<WindowHandle> round = children_to_tell(host, told); !round.empty();
+       round = children_to_tell(host, told)) {
+    bool told_any = false;
+    for (WindowHandle child : round) {
+      if (!still_registered(host, child)) continue;
+      told.insert(child);
+      told_any = true;
+      SendMessageW(child, message, 0, 0);
+      for_each_descendant(child, [message](HWND descendant) { SendMessageW(descendant, message, 0, 0); });
+    }
+    if (!told_any) break;
   }
 }
 
-// Takes the next held-back report of the host off its table, with the callback to make it
-// to; false when there is none, no callback, or drag mode is on again.
-bool take_held_back_report(HWND host, HWND* child, WasResizedCallback* callback) {
+// Takes `child`'s held-back report off the host's table, with the callback to make it to;
+// false when the drain must stop (no host, no callback, or drag mode on again). *report says
+// whether this child still has a report to make.
+bool take_held_back_report(HWND host, HWND child, bool* report, WasResizedCallback* callback) {
   EmeLock lock;
   EmeData* data = find_eme_data(host);
   *callback = eme_state.resized_callback.load();
-  if (data == nullptr || *callback == nullptr || eme_state.drag_mode.load() == 1) return false;
-  const int32_t index = next_pending_report(data->children, data->count);
-  if (index < 0) return false;
+  *report = false;
+  if (data == nullptr || data->detached != 0 || *callback == nullptr || eme_state.drag_mode.load() == 1) return false;
+  const int32_t index = find_child(*data, child);
+  if (index < 0 || data->children[index].resize_pending != 1) return true;
   data->children[index].resize_pending = 0;
-  *child = data->children[index].hwnd;
+  *report = true;
   return true;
 }
 
-// Each report may remove or add children, uninstall the host or sync again: the record is
-// found again by its property after every call, never kept across one.
+// The windows with a held-back report are listed once: while drag mode is off no new report
+// is held back. Each report may remove or add children, uninstall the host or sync again: the
+// record is found again by its property before every call, never kept across one.
 void drain_held_back_reports(HWND host) {
-  HWND child = nullptr;
-  WasResizedCallback callback = nullptr;
-  while (take_held_back_report(host, &child, &callback)) callback(child);
+  std::vector<WindowHandle> pending;
+  {
+    EmeLock lock;
+    const EmeData* data = find_eme_data(host);
+    if (data == nullptr) return;
+    pending = pending_report_windows(data->children, data->count);
+  }
+  for (WindowHandle child : pending) {
+    bool report = false;
+    WasResizedCallback callback = nullptr;
+    if (!take_held_back_report(host, child, &report, &callback)) return;
+    if (report) callback(child);
+  }
 }
 
 }  // namespace

@@ -21,22 +21,32 @@ SyncStrategy strategy_for(HWND host) {
   return SyncStrategy::two_phase;
 }
 
-bool is_hooked(HWND window) { return cached_window(window).saved_proc != nullptr; }
-
-// The first registered child that can receive the posted sync: a destroyed or unhooked first
-// child would otherwise swallow every requested sync of the host.
-HWND sync_receiver(HWND host) {
+// The first registered child that runs the library's procedure receives the posted sync: a
+// destroyed or unhooked first child would otherwise swallow every requested sync of the host.
+// The post is noted under the lock, so a removal of the receiver that follows sees it coming.
+// Nothing here asks the window server: the library's own bookkeeping knows the live children.
+HWND choose_receiver(HWND host) {
   EmeLock lock;
   const EmeData* data = find_eme_data(host);
-  if (data == nullptr) return nullptr;
+  if (data == nullptr || data->detached != 0) return nullptr;
   for (int32_t i = 0; i < data->count; ++i) {
-    const HWND child = data->children[i].hwnd;
-    if (child != nullptr && IsWindow(child) && is_hooked(child)) return child;
+    const EmeChild& child = data->children[i];
+    if (child.hwnd == nullptr || child.destroyed != 0 || !is_hooked(child.hwnd)) continue;
+    if (!posted_syncs().posting(child.hwnd, host)) return nullptr;
+    return child.hwnd;
   }
   return nullptr;
 }
 
 }  // namespace
+
+void request_sync_for(HWND host) {
+  const HWND receiver = choose_receiver(host);
+  if (receiver == nullptr) return;
+  if (!PostMessageW(receiver, EME_SYNC_MESSAGE, reinterpret_cast<WPARAM>(host), 0)) {
+    posted_syncs().handled(receiver, host);
+  }
+}
 
 void run_posted_sync(WPARAM host) {
   if (host == 0) return;
@@ -81,10 +91,6 @@ int32_t zel_eme_sync_to(void* window) {
   return apply_pending(platform, as_window(window));
 }
 
-void zel_eme_request_sync(void* window) {
-  const HWND host = as_window(window);
-  const HWND receiver = sync_receiver(host);
-  if (receiver != nullptr) PostMessageW(receiver, EME_SYNC_MESSAGE, reinterpret_cast<WPARAM>(host), 0);
-}
+void zel_eme_request_sync(void* window) { request_sync_for(as_window(window)); }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "eme_routines.h"
+#include "subclass_chain.h"
 
 namespace zel {
 
@@ -21,6 +22,11 @@ WNDPROC as_procedure(HANDLE value) { return reinterpret_cast<WNDPROC>(value); }
 
 }  // namespace
 
+PostedSyncs& posted_syncs() {
+  static auto* syncs = new PostedSyncs();  // lives as long as the process
+  return *syncs;
+}
+
 void release_paint_state(EmePaintState* state) {
   if (state != nullptr && InterlockedDecrement(&state->refs) == 0) std::free(state);
 }
@@ -28,37 +34,43 @@ void release_paint_state(EmePaintState* state) {
 void hook_window(HWND window, EmePaintState* state) {
   // The property, not the copy: someone else may have given the window a paint state.
   if (state != nullptr && GetPropW(window, paint_state_property) == nullptr) {
-    if (SetPropW(window, paint_state_property, state)) {
-      InterlockedIncrement(&state->refs);
-      cache_paint_state(window, state);
-    }
+    if (record_paint_state(window, state)) InterlockedIncrement(&state->refs);
   }
   if (GetPropW(window, child_proc_property) != nullptr) return;
 
-  const auto replaced =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&child_wnd_proc)));
-  if (replaced == nullptr || replaced == &child_wnd_proc) return;
-
   // An early-paint subclass put on by another component drops out of the chain: messages go
-  // on to the procedure it replaced.
-  WNDPROC saved = replaced;
-  if (HANDLE early = GetPropW(window, early_paint_proc_property); early != nullptr) {
-    saved = as_procedure(early);
+  // on to the procedure it replaced. Only when it is the procedure the library replaces: a
+  // window still passing through the library's procedure keeps where that passes on to.
+  const WNDPROC early = is_passing_through(window, &child_wnd_proc)
+                            ? nullptr
+                            : as_procedure(GetPropW(window, early_paint_proc_property));
+  WNDPROC expected = nullptr;
+  bool first = true;
+  bool skipped_early = false;
+  const LinkResult linked = link_procedure(window, &child_wnd_proc, [&](WNDPROC next) {
+    if (first) expected = next;
+    first = false;
+    skipped_early = early != nullptr && next != nullptr && next == expected;
+    record_hooked(window, skipped_early ? early : next);
+  });
+  if (linked == LinkResult::linked && skipped_early) {
     RemovePropW(window, early_paint_proc_property);
     RemovePropW(window, early_paint_tick_property);
   }
-  SetPropW(window, child_proc_property, reinterpret_cast<HANDLE>(saved));
-  cache_saved_proc(window, saved);
 }
 
 void unhook_window(HWND window) {
   if (HANDLE saved = GetPropW(window, child_proc_property); saved != nullptr) {
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(saved));
-    RemovePropW(window, child_proc_property);
-    cache_saved_proc(window, nullptr);
+    // A sync posted to this window is still to come: the library's procedure stays in the
+    // chain until it has handled it, so the browser's own procedure never sees it.
+    unlink_procedure(window, &child_wnd_proc, as_procedure(saved), posted_syncs().pending(window),
+                     [window] { record_unhooked(window); });
   }
-  cache_paint_state(window, nullptr);
-  release_paint_state(static_cast<EmePaintState*>(RemovePropW(window, paint_state_property)));
+  auto* state = static_cast<EmePaintState*>(GetPropW(window, paint_state_property));
+  if (state != nullptr) {
+    record_paint_state(window, nullptr);
+    release_paint_state(state);
+  }
 }
 
 void hook_descendants(HWND window, EmePaintState* state) {

@@ -1,6 +1,7 @@
 // host_wnd_proc: the host window's subclass. It notes the host's size/move loop for the sync
 // strategy and keeps the host's erase from flashing the area a removed child left behind.
 #include "eme_routines.h"
+#include "subclass_chain.h"
 
 namespace zel {
 
@@ -44,12 +45,21 @@ LRESULT fill_host(HWND host, WPARAM wparam) {
   return 1;
 }
 
+// No record: uninstalled while a later subclass of the host kept this procedure in the chain.
+LRESULT pass_through(HWND host, UINT message, WPARAM wparam, LPARAM lparam) {
+  const WNDPROC next = pass_through_target(host, &host_wnd_proc, true);
+  if (message == WM_NCDESTROY) unlink_at_destroy(host, &host_wnd_proc, next);
+  return pass_on(next, host, message, wparam, lparam);
+}
+
 }  // namespace
 
 LRESULT CALLBACK host_wnd_proc(HWND host, UINT message, WPARAM wparam, LPARAM lparam) {
   bool installed = false;
-  const WNDPROC previous = previous_procedure(host, &installed);
-  if (!installed) return DefWindowProcW(host, message, wparam, lparam);
+  WNDPROC previous = previous_procedure(host, &installed);
+  if (!installed) return pass_through(host, message, wparam, lparam);
+  // Installed again while the procedure was still in the chain: the link knows where to go.
+  if (previous == nullptr) previous = pass_through_target(host, &host_wnd_proc, false);
 
   switch (message) {
     case WM_ENTERSIZEMOVE:
@@ -64,8 +74,10 @@ LRESULT CALLBACK host_wnd_proc(HWND host, UINT message, WPARAM wparam, LPARAM lp
       break;
     case WM_NCDESTROY:
       // The property goes with the window, and so does the library's copy of it, so that a
-      // new window with a reused handle is never taken for this host.
-      cache_host_data(host, nullptr);
+      // new window with a reused handle is never taken for this host. The record itself is
+      // freed only by zel_eme_uninstall.
+      unlink_at_destroy(host, &host_wnd_proc, previous);
+      record_host_data(host, nullptr);
       break;
     default:
       break;

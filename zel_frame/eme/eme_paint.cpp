@@ -7,14 +7,6 @@
 
 namespace zel {
 
-namespace {
-
-void set_class_background(HWND window, HBRUSH brush) {
-  SetClassLongPtrW(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
-}
-
-}  // namespace
-
 LRESULT erase_hooked_background(HWND window, WPARAM wparam) {
   RECT client{};
   GetClientRect(window, &client);
@@ -45,15 +37,15 @@ extern "C" {
 void zel_eme_darken_browser(void* target, int32_t red, int32_t green, int32_t blue) {
   const HWND window = static_cast<HWND>(target);
   if (window == nullptr) return;
-  HBRUSH brush = brush_of(colour_from_channels(red, green, blue));
-  set_class_background(window, brush);
-  for_each_descendant(window, [brush](HWND descendant) { set_class_background(descendant, brush); });
+  const COLORREF colour = colour_from_channels(red, green, blue);
+  set_class_background(window, colour);
+  for_each_descendant(window, [colour](HWND descendant) { set_class_background(descendant, colour); });
 }
 
 void zel_eme_suppress_parent_erase(void* target) {
   const HWND window = static_cast<HWND>(target);
   if (window == nullptr) return;
-  set_class_background(window, get_fill_brush());
+  set_class_fill(window);
   SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
 }
 

@@ -2,9 +2,12 @@
 // subsystem on a host and register and unregister its browser windows.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "child_table.h"
 #include "eme_routines.h"
+#include "module_reference.h"
+#include "subclass_chain.h"
 
 namespace zel {
 
@@ -20,12 +23,13 @@ void add_clip_children(HWND host) {
   if ((style & WS_CLIPCHILDREN) == 0) SetWindowLongW(host, GWL_STYLE, style | WS_CLIPCHILDREN);
 }
 
+// Where host_wnd_proc passes messages on is recorded before it is swapped in, so the first
+// message the host's thread hands it already goes on.
 void subclass_host(HWND host, EmeData* data) {
-  const auto replaced =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&host_wnd_proc)));
-  if (replaced == nullptr || replaced == &host_wnd_proc) return;
-  EmeLock lock;
-  data->prev_proc = replaced;
+  link_procedure(host, &host_wnd_proc, [data](WNDPROC next) {
+    EmeLock lock;
+    data->prev_proc = next == &host_wnd_proc ? nullptr : next;
+  });
 }
 
 // Makes room for one more entry; false when the table cannot grow (it stays as it was).
@@ -41,13 +45,20 @@ bool ensure_room(EmeData& data) {
   return true;
 }
 
-// Registers the entry; 0, 1 when it was already registered, or the growth failure.
+// Registers the entry; 0, 1 when it was already registered, or the growth failure. An entry
+// of a window the library saw destroyed belongs to an earlier window with the same handle: it
+// is taken over by the new one.
 int32_t register_entry(HWND host, HWND child, const Bounds& bounds) {
   EmeLock lock;
   EmeData* data = find_eme_data(host);
-  if (data == nullptr) return ZEL_EME_ERR_NOT_INSTALLED;
-  if (find_child(*data, child) >= 0) return 1;
+  if (data == nullptr || data->detached != 0) return ZEL_EME_ERR_NOT_INSTALLED;
+  if (const int32_t index = find_child(*data, child); index >= 0) {
+    if (data->children[index].destroyed == 0) return 1;
+    data->children[index] = new_entry(child, bounds);
+    return ZEL_EME_OK;
+  }
   if (!ensure_room(*data)) return ZEL_EME_ERR_TABLE_GROWTH;
+  if (!data->index->add(child, data->count)) return ZEL_EME_ERR_TABLE_GROWTH;
   data->children[data->count] = new_entry(child, bounds);
   data->count += 1;
   return ZEL_EME_OK;
@@ -81,7 +92,24 @@ void fill_vacated_area(HWND host, HWND child) {
 
 }  // namespace
 
-int32_t find_child(const EmeData& data, HWND child) { return find_child_index(data.children, data.count, child); }
+int32_t find_child(const EmeData& data, HWND child) {
+  return find_child_index(data.children, data.count, data.index, child);
+}
+
+void note_child_destroyed(HWND window) {
+  const HWND parent = GetParent(window);
+  if (parent == nullptr) return;
+  EmeLock lock;
+  EmeData* data = find_eme_data(parent);
+  if (data == nullptr) return;
+  if (const int32_t index = find_child(*data, window); index >= 0) data->children[index].destroyed = 1;
+}
+
+void free_record(EmeData* data) {
+  delete data->index;
+  std::free(data->children);
+  std::free(data);
+}
 
 }  // namespace zel
 
@@ -97,22 +125,28 @@ int32_t zel_eme_install(void* window, int32_t capacity) {
   auto* data = static_cast<EmeData*>(std::calloc(1, sizeof(EmeData)));
   if (data == nullptr) return ZEL_EME_ERR_NO_RECORD_MEMORY;
   data->children = static_cast<EmeChild*>(std::calloc(static_cast<size_t>(capacity), sizeof(EmeChild)));
-  if (data->children == nullptr) {
-    std::free(data);
+  data->index = new (std::nothrow) ChildIndex();
+  if (data->children == nullptr || data->index == nullptr) {
+    free_record(data);
     return ZEL_EME_ERR_NO_TABLE_MEMORY;
   }
   data->hwnd = host;
   data->capacity = capacity;
+  // Until the subclass records what it replaced, a message that reaches host_wnd_proc early
+  // (handed to it before an earlier uninstall put the old procedure back) goes there too.
+  if (const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host, GWLP_WNDPROC)); current != &host_wnd_proc) {
+    data->prev_proc = current;
+  }
   {
     EmeLock lock;
     // Attached before the subclass, so host_wnd_proc finds it from its first message.
-    SetPropW(host, eme_data_property, data);
-    cache_host_data(host, data);
+    record_host_data(host, data);
   }
   add_clip_children(host);
-  SetClassLongPtrW(host, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(get_fill_brush()));
+  set_class_fill(host);
   subclass_host(host, data);
   load_dwm();
+  settle_module_reference();
   return ZEL_EME_OK;
 }
 
@@ -120,20 +154,28 @@ int32_t zel_eme_uninstall(void* window) {
   const HWND host = as_window(window);
   EmeData* data = nullptr;
   {
-    // Once the property is gone no sync, export or window procedure finds the record, and
-    // this call owns it alone.
+    // Claimed under the lock: from here on this call owns the record alone.
     EmeLock lock;
     data = find_eme_data(host);
-    if (data == nullptr) return ZEL_EME_ERR_NOT_INSTALLED;
-    RemovePropW(host, eme_data_property);
-    cache_host_data(host, nullptr);
+    if (data == nullptr || data->detached != 0) return ZEL_EME_ERR_NOT_INSTALLED;
+    data->detached = 1;
   }
-  if (data->prev_proc != nullptr) SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(data->prev_proc));
+  // Once the property is gone no sync, export or window procedure finds the record. Until the
+  // host's procedure is back (or left as a pass-through) its messages still go on.
+  const auto forget = [host] {
+    EmeLock lock;
+    record_host_data(host, nullptr);
+  };
+  if (data->prev_proc != nullptr) {
+    unlink_procedure(host, &host_wnd_proc, data->prev_proc, false, forget);
+  } else {
+    forget();
+  }
   for (int32_t i = 0; i < data->count; ++i) {
     if (data->children[i].hwnd != nullptr) unhook_child_tree(data->children[i].hwnd);
   }
-  std::free(data->children);
-  std::free(data);
+  free_record(data);
+  settle_module_reference();
   return ZEL_EME_OK;
 }
 
@@ -150,6 +192,7 @@ int32_t zel_eme_add_child(void* window, void* child_window, int32_t x, int32_t y
   }
   if (child != nullptr) hook_child_tree(child);
   set_managed(child, true);
+  settle_module_reference();
   return ZEL_EME_OK;
 }
 
@@ -161,17 +204,18 @@ int32_t zel_eme_remove_child(void* window, void* child_window) {
     // finds the child it is about to hide.
     EmeLock lock;
     EmeData* data = find_eme_data(host);
-    if (data == nullptr) return ZEL_EME_ERR_NOT_INSTALLED;
+    if (data == nullptr || data->detached != 0) return ZEL_EME_ERR_NOT_INSTALLED;
     const int32_t index = find_child(*data, child);
     if (index < 0) return ZEL_EME_ERR_NOT_REGISTERED;
     data->removed_at = GetTickCount64();
-    remove_entry(data->children, &data->count, index);
+    data->index->remove(data->children, &data->count, index);
   }
   fill_vacated_area(host, child);
   ShowWindow(child, SW_HIDE);
   set_managed(child, false);
   set_managed_hidden(child, false);
   if (child != nullptr) unhook_child_tree(child);
+  settle_module_reference();
   return ZEL_EME_OK;
 }
 

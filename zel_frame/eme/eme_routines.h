@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "eme_data.h"
+#include "posted_syncs.h"
 #include "sync_platform.h"
 
 namespace zel {
@@ -30,14 +31,26 @@ void release_paint_state(EmePaintState* state);
 // Index of `child` in the host's table (first match), -1 if absent. Under the lock only.
 int32_t find_child(const EmeData& data, HWND child);
 
+// A registered child's window is being destroyed: its entry (in its parent's table) is never
+// moved again, and no sync is posted to it.
+void note_child_destroyed(HWND window);
+
+// The syncs posted to browser windows and not handled yet.
+PostedSyncs& posted_syncs();
+
+// Posts a batched sync of the host to its first registered child that runs the library's
+// procedure (zel_eme_request_sync).
+void request_sync_for(HWND host);
+
 // The brush of every fill of this subsystem (the fill colour).
 HBRUSH get_fill_brush();
 
 // Resolves DwmSetWindowAttribute and DwmFlush once; tries again later if the first is missing.
 void load_dwm();
 
-// The library's lock around every host record and child table. Never held across
-// positioning, SendMessageW, PostMessageW or a callback: they cross threads.
+// The library's lock around every host record and child table, for the life of the library.
+// Never held across positioning, SendMessageW, PostMessageW, a callback or a question to the
+// window server about another window: they cross threads or take long.
 class EmeLock {
  public:
   EmeLock();
@@ -74,6 +87,7 @@ class Win32SyncPlatform final : public SyncPlatform {
   void lock_tables() override;
   void unlock_tables() override;
   bool find_table(WindowHandle host, HostTable* table) override;
+  bool known_alive(WindowHandle window) override;
   bool window_exists(WindowHandle window) override;
   bool begin_batch(int32_t expected) override;
   bool add_to_batch(WindowHandle window, const Bounds& bounds, uint32_t flags) override;
@@ -100,6 +114,8 @@ void filter_geometry(HWND window, WINDOWPOS& pos);
 
 // The process-wide brush of the current fill colour (created on first use).
 HBRUSH fill_brush_current();
+// Gives the window's class a background brush of the fill colour (the class keeps using it).
+void set_class_fill(HWND window);
 
 // child_wnd_proc step 3, WM_SHOWWINDOW on a window with a paint state.
 void note_show_window(EmePaintState* state, WPARAM wparam);

@@ -1,9 +1,10 @@
-// The fill colour and the subsystem's brushes. Every brush comes from one process-wide cache,
-// one per colour, never deleted: class backgrounds keep referring to the brushes they were
-// given, and a host that changes colours often must not run out of GDI objects.
+// The fill colour and the subsystem's brushes. Every brush comes from one process-wide cache
+// (brush_cache.h): the current fill brush and the dark brush hold theirs, and so does every
+// class background the library sets, so a brush still in use is never deleted and a host that
+// changes colours often keeps a bounded number of GDI objects.
 #include "brush_cache.h"
-#include "fill_brush.h"
 #include "eme_routines.h"
+#include "fill_brush.h"
 
 namespace zel {
 
@@ -11,32 +12,39 @@ namespace {
 
 void* create_brush(uint32_t colour) { return CreateSolidBrush(colour); }
 
+void delete_brush(void* brush) { DeleteObject(static_cast<HBRUSH>(brush)); }
+
+BrushCache& brushes() {
+  // Never destroyed: window procedures on other threads may still paint while the process ends.
+  static auto* const cache = new BrushCache(&create_brush, &delete_brush);
+  return *cache;
+}
+
+HBRUSH take(COLORREF colour) { return static_cast<HBRUSH>(brushes().take(colour)); }
+
+// Fills `slot` with a brush of `colour` when it is still empty; the first one stored wins.
+HBRUSH current_or_new(std::atomic<HBRUSH>& slot, COLORREF colour) {
+  HBRUSH brush = slot.load();
+  if (brush != nullptr) return brush;
+  HBRUSH created = take(colour);
+  if (slot.compare_exchange_strong(brush, created)) return created;
+  brushes().give_back(created);
+  return brush;
+}
+
 }  // namespace
 
-HBRUSH brush_of(COLORREF colour) {
-  // Created on first use and never destroyed: window procedures on other threads may still
-  // paint while the library is unloaded.
-  static BrushCache* const cache = new BrushCache(&create_brush);
-  return static_cast<HBRUSH>(cache->brush_for(colour));
+HBRUSH fill_brush_current() { return current_or_new(eme_state.fill_brush, eme_state.fill_color.load()); }
+
+HBRUSH dark_brush() { return current_or_new(eme_state.dark_brush, default_fill_color); }
+
+void set_class_background(HWND window, COLORREF colour) {
+  HBRUSH brush = take(colour);
+  const LONG_PTR previous = SetClassLongPtrW(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
+  brushes().give_back(reinterpret_cast<void*>(previous));
 }
 
-HBRUSH fill_brush_current() {
-  HBRUSH brush = eme_state.fill_brush.load();
-  if (brush != nullptr) return brush;
-  HBRUSH created = brush_of(eme_state.fill_color.load());
-  // Only while still null: a colour change on another thread has the last word.
-  if (eme_state.fill_brush.compare_exchange_strong(brush, created)) return created;
-  return brush;
-}
-
-HBRUSH dark_brush() {
-  HBRUSH brush = eme_state.dark_brush.load();
-  if (brush == nullptr) {
-    brush = brush_of(default_fill_color);
-    eme_state.dark_brush.store(brush);
-  }
-  return brush;
-}
+void set_class_fill(HWND window) { set_class_background(window, eme_state.fill_color.load()); }
 
 }  // namespace zel
 
@@ -45,8 +53,9 @@ extern "C" {
 void zel_eme_set_fill_color(int32_t red, int32_t green, int32_t blue) {
   const COLORREF colour = zel::colour_from_channels(red, green, blue);
   zel::eme_state.fill_color.store(colour);
-  // The replaced brush stays alive in the cache: class backgrounds set earlier use it.
-  zel::eme_state.fill_brush.exchange(zel::brush_of(colour));
+  // Class backgrounds set earlier hold the replaced brush themselves; it is deleted only once
+  // nothing holds it any more.
+  zel::brushes().give_back(zel::eme_state.fill_brush.exchange(zel::take(colour)));
 }
 
 int32_t zel_eme_get_fill_color(void) { return static_cast<int32_t>(zel::eme_state.fill_color.load()); }

@@ -1,14 +1,15 @@
-// The brushes of the browser windows' fills and paints, one per colour for the process.
+// The brushes of the browser windows' fills and paints, from one process-wide cache.
 #pragma once
 
 #include <windows.h>
 
 namespace zel {
 
-// The process-wide brush of a colour, created once (null if it cannot be created).
-HBRUSH brush_of(COLORREF colour);
-
 // The fixed dark colour of hidden browser windows; it does not follow the fill colour.
 HBRUSH dark_brush();
+
+// Gives the window's class a background brush of `colour`; the brush the class had before
+// is given back to the cache (deleted once nothing holds it).
+void set_class_background(HWND window, COLORREF colour);
 
 }  // namespace zel

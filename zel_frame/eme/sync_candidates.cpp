@@ -14,6 +14,23 @@ int64_t change_score(const EmeChild& child) {
          distance(child.width, child.applied_width) + distance(child.height, child.applied_height);
 }
 
+int32_t collect_candidates(const EmeChild* children, int32_t count, int32_t start, CandidateList& out) {
+  out.size = 0;
+  int32_t i = start < 0 ? 0 : start;
+  for (; i < count && out.size < max_sync_candidates; ++i) {
+    if (!is_candidate(children[i])) continue;
+    out.index[out.size] = i;
+    out.score[out.size] = 0;
+    ++out.size;
+  }
+  return i;
+}
+
+void select_for_sync(const EmeChild* children, int32_t count, bool in_size_move, CandidateList& out) {
+  collect_candidates(children, count, 0, out);
+  if (in_size_move && out.size > size_move_candidates) keep_largest_changes(children, out, size_move_candidates);
+}
+
 void keep_largest_changes(const EmeChild* children, CandidateList& list, int32_t keep) {
   for (int32_t i = 0; i < list.size; ++i) list.score[i] = change_score(children[list.index[i]]);
   const int32_t kept = keep < list.size ? keep : list.size;

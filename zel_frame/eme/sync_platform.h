@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "child_table.h"
 #include "eme_child.h"
 
 namespace zel {
@@ -30,6 +31,7 @@ struct HostTable {
   EmeChild* children;
   int32_t count;
   int32_t in_size_move;
+  const ChildIndex* index;  // may be null: lookups then scan the table
 };
 
 class SyncPlatform {
@@ -40,7 +42,11 @@ class SyncPlatform {
   // The host's table, found again through the host's property; false when the host is not
   // installed (any more). Only with the lock held.
   virtual bool find_table(WindowHandle host, HostTable* table) = 0;
-  // The window still exists and can be positioned. Sends no message.
+  // The library knows, without asking the window server, that the window exists: it runs the
+  // library's procedure, whose destruction would reach the library. Fit for use under the lock.
+  virtual bool known_alive(WindowHandle window) = 0;
+  // The window still exists and can be positioned. May ask the window server: never under the
+  // lock. Sends no message.
   virtual bool window_exists(WindowHandle window) = 0;
 
   virtual bool begin_batch(int32_t expected) = 0;

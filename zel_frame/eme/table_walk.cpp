@@ -1,22 +1,23 @@
 #include "table_walk.h"
 
-#include <algorithm>
-
 namespace zel {
 
-int32_t next_unvisited(const EmeChild* children, int32_t count, const std::vector<WindowHandle>& done) {
+std::vector<WindowHandle> unvisited_windows(const EmeChild* children, int32_t count,
+                                            const std::unordered_set<WindowHandle>& done) {
+  std::vector<WindowHandle> out;
   for (int32_t i = 0; i < count; ++i) {
     const WindowHandle hwnd = children[i].hwnd;
-    if (hwnd != nullptr && std::find(done.begin(), done.end(), hwnd) == done.end()) return i;
+    if (hwnd != nullptr && done.count(hwnd) == 0) out.push_back(hwnd);
   }
-  return -1;
+  return out;
 }
 
-int32_t next_pending_report(const EmeChild* children, int32_t count) {
+std::vector<WindowHandle> pending_report_windows(const EmeChild* children, int32_t count) {
+  std::vector<WindowHandle> out;
   for (int32_t i = 0; i < count; ++i) {
-    if (children[i].resize_pending == 1 && children[i].hwnd != nullptr) return i;
+    if (children[i].resize_pending == 1 && children[i].hwnd != nullptr) out.push_back(children[i].hwnd);
   }
-  return -1;
+  return out;
 }
 
 }  // namespace zel

@@ -36,9 +36,11 @@ void Win32SyncPlatform::unlock_tables() { frame_lock_leave(); }
 bool Win32SyncPlatform::find_table(WindowHandle host, HostTable* table) {
   const EmeData* data = find_eme_data(host);
   if (data == nullptr) return false;
-  *table = {data->children, data->count, data->in_size_move};
+  *table = {data->children, data->count, data->in_size_move, data->index};
   return true;
 }
+
+bool Win32SyncPlatform::known_alive(WindowHandle window) { return is_hooked(window); }
 
 bool Win32SyncPlatform::window_exists(WindowHandle window) { return window != nullptr && IsWindow(window) != FALSE; }
 

@@ -7,7 +7,14 @@ namespace zel {
 
 namespace {
 
-// Read by the window procedures of every thread, written by the exports: shared reads.
+inline constexpr wchar_t child_proc_name[] = L"ZelEmeChildProc";
+inline constexpr wchar_t paint_state_name[] = L"ZelEmePaintState";
+inline constexpr wchar_t host_data_name[] = L"ZelEmeData";
+inline constexpr wchar_t managed_name[] = L"ZelEmeManaged";
+inline constexpr wchar_t managed_hidden_name[] = L"ZelEmeManagedHidden";
+
+// Read by the window procedures of every thread, written by the exports. A writer holds it
+// across its property write, so a copy made from the properties at the same time cannot miss it.
 SRWLOCK cache_lock = SRWLOCK_INIT;
 
 std::unordered_map<HWND, CachedWindow>& windows() {
@@ -15,23 +22,36 @@ std::unordered_map<HWND, CachedWindow>& windows() {
   return *map;
 }
 
-bool is_empty(const CachedWindow& w) {
-  return w.saved_proc == nullptr && w.paint_state == nullptr && w.host_data == nullptr && w.managed == 0 &&
-         w.managed_hidden == 0;
+class Exclusive {
+ public:
+  Exclusive() { AcquireSRWLockExclusive(&cache_lock); }
+  ~Exclusive() { ReleaseSRWLockExclusive(&cache_lock); }
+  Exclusive(const Exclusive&) = delete;
+  Exclusive& operator=(const Exclusive&) = delete;
+};
+
+CachedWindow* find(HWND window) {
+  auto found = windows().find(window);
+  return found == windows().end() ? nullptr : &found->second;
 }
 
-template <typename Change>
-void update(HWND window, Change change) {
-  if (window == nullptr) return;
-  AcquireSRWLockExclusive(&cache_lock);
-  try {
-    CachedWindow& entry = windows()[window];
-    change(entry);
-    if (is_empty(entry)) windows().erase(window);
-  } catch (const std::bad_alloc&) {
-    // Without memory the copy misses this window: it then reads as untouched.
+void set_flag(HWND window, const wchar_t* name, bool on) {
+  if (on) {
+    SetPropW(window, name, reinterpret_cast<HANDLE>(1));
+  } else {
+    RemovePropW(window, name);
   }
-  ReleaseSRWLockExclusive(&cache_lock);
+}
+
+// The window's child-side properties as they stand now.
+void copy_properties(HWND window, CachedWindow& entry) {
+  entry.paint_state = static_cast<EmePaintState*>(GetPropW(window, paint_state_name));
+  entry.managed = GetPropW(window, managed_name) != nullptr ? 1 : 0;
+  entry.managed_hidden = GetPropW(window, managed_hidden_name) != nullptr ? 1 : 0;
+}
+
+void drop_if_unused(HWND window, const CachedWindow& entry) {
+  if (entry.saved_proc == nullptr && entry.host_data == nullptr) windows().erase(window);
 }
 
 }  // namespace
@@ -39,37 +59,99 @@ void update(HWND window, Change change) {
 CachedWindow cached_window(HWND window) {
   CachedWindow copy{};
   AcquireSRWLockShared(&cache_lock);
-  auto found = windows().find(window);
-  if (found != windows().end()) copy = found->second;
+  if (const CachedWindow* entry = find(window); entry != nullptr) copy = *entry;
   ReleaseSRWLockShared(&cache_lock);
   return copy;
 }
 
-void cache_saved_proc(HWND window, WNDPROC saved) {
-  update(window, [&](CachedWindow& w) { w.saved_proc = saved; });
+void record_hooked(HWND window, WNDPROC saved) {
+  if (window == nullptr) return;
+  Exclusive lock;
+  if (saved == nullptr) {
+    RemovePropW(window, child_proc_name);
+    if (CachedWindow* entry = find(window); entry != nullptr) {
+      entry->saved_proc = nullptr;
+      drop_if_unused(window, *entry);
+    }
+    return;
+  }
+  SetPropW(window, child_proc_name, reinterpret_cast<HANDLE>(saved));
+  try {
+    CachedWindow& entry = windows()[window];
+    if (entry.saved_proc == nullptr) copy_properties(window, entry);
+    entry.saved_proc = saved;
+  } catch (const std::bad_alloc&) {
+    // Without memory the window reads as not hooked: its procedure passes messages to the
+    // default procedure. Nothing stale is kept.
+  }
 }
 
-void cache_paint_state(HWND window, EmePaintState* state) {
-  update(window, [&](CachedWindow& w) { w.paint_state = state; });
+void record_unhooked(HWND window) {
+  Exclusive lock;
+  RemovePropW(window, child_proc_name);
+  CachedWindow* entry = find(window);
+  if (entry == nullptr) return;
+  EmeData* const host_data = entry->host_data;
+  *entry = CachedWindow{};
+  entry->host_data = host_data;
+  drop_if_unused(window, *entry);
 }
 
-void cache_host_data(HWND window, EmeData* data) {
-  update(window, [&](CachedWindow& w) { w.host_data = data; });
+bool record_paint_state(HWND window, EmePaintState* state) {
+  Exclusive lock;
+  if (state != nullptr) {
+    if (!SetPropW(window, paint_state_name, state)) return false;
+  } else {
+    RemovePropW(window, paint_state_name);
+  }
+  if (CachedWindow* entry = find(window); entry != nullptr) entry->paint_state = state;
+  return true;
 }
 
-void cache_managed(HWND window, bool managed) {
-  update(window, [&](CachedWindow& w) { w.managed = managed ? 1 : 0; });
+void record_host_data(HWND window, EmeData* data) {
+  if (window == nullptr) return;
+  Exclusive lock;
+  if (data != nullptr) {
+    SetPropW(window, host_data_name, data);
+    try {
+      auto [it, added] = windows().try_emplace(window);
+      if (added) copy_properties(window, it->second);
+      it->second.host_data = data;
+    } catch (const std::bad_alloc&) {
+      // The host then reads as not installed to the library's own lookups.
+    }
+    return;
+  }
+  RemovePropW(window, host_data_name);
+  if (CachedWindow* entry = find(window); entry != nullptr) {
+    entry->host_data = nullptr;
+    drop_if_unused(window, *entry);
+  }
 }
 
-void cache_managed_hidden(HWND window, bool hidden) {
-  update(window, [&](CachedWindow& w) { w.managed_hidden = hidden ? 1 : 0; });
+void record_managed(HWND window, bool managed) {
+  Exclusive lock;
+  set_flag(window, managed_name, managed);
+  if (CachedWindow* entry = find(window); entry != nullptr) entry->managed = managed ? 1 : 0;
+}
+
+void record_managed_hidden(HWND window, bool hidden) {
+  Exclusive lock;
+  set_flag(window, managed_hidden_name, hidden);
+  if (CachedWindow* entry = find(window); entry != nullptr) entry->managed_hidden = hidden ? 1 : 0;
 }
 
 void forget_window(HWND window) {
   if (window == nullptr) return;
-  AcquireSRWLockExclusive(&cache_lock);
+  Exclusive lock;
   windows().erase(window);
-  ReleaseSRWLockExclusive(&cache_lock);
+}
+
+size_t cached_window_count() {
+  AcquireSRWLockShared(&cache_lock);
+  const size_t count = windows().size();
+  ReleaseSRWLockShared(&cache_lock);
+  return count;
 }
 
 }  // namespace zel

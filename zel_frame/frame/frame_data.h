@@ -28,11 +28,13 @@ struct FrameData {
   int32_t snap_zoomed;
   int32_t in_size_move;
   int32_t moved_in_loop;
-  int32_t detached;
+  int32_t detached;  // claimed by zel_uninstall or the teardown: messages only pass on
   int32_t round_corners;
+  volatile LONG refs;  // the installation's reference and one per message being handled
 };
 
-// The window's record, or null.
+// The window's record, or null. Only for calls on the window's thread (the setters); the
+// window procedure and the removals go through frame_record.h.
 inline FrameData* find_frame_data(HWND hwnd) { return static_cast<FrameData*>(GetPropW(hwnd, frame_data_property)); }
 
 inline void raise_frame_event(const FrameData& data, int32_t code, WPARAM wparam, LPARAM lparam) {

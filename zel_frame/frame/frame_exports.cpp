@@ -6,8 +6,11 @@
 #include <cstdlib>
 
 #include "frame_geometry.h"
+#include "frame_record.h"
 #include "install_count.h"
 #include "library_entry.h"
+#include "module_reference.h"
+#include "subclass_chain.h"
 #include "zel_frame.h"
 
 namespace zel {
@@ -40,9 +43,15 @@ using namespace zel;
 
 extern "C" {
 
-void zel_init(void) { frame_lock_ensure(); }
+void zel_init(void) {
+  frame_lock_ensure();
+  settle_module_reference();
+}
 
-void zel_cleanup(void) { frame_lock_release(); }
+// The lock lives as long as the library (a window procedure or a posted sync on another thread
+// may hold it at any time), so cleanup deletes nothing. It gives back the library's hold on its
+// own module when no window runs the library's procedures any more.
+void zel_cleanup(void) { settle_module_reference(); }
 
 int32_t zel_install(void* window, FrameEventCallback event_callback, int32_t round_corners) {
   if (window == nullptr) return ZEL_ERR_NULL_WINDOW;
@@ -58,38 +67,47 @@ int32_t zel_install(void* window, FrameEventCallback event_callback, int32_t rou
   data->frame_thickness = -1;
   data->dpi = -1;
   data->taskbar_state = -1;
+  // Until the swap records what it replaced, a message that reaches frame_wnd_proc early
+  // (handed to it before an earlier uninstall put the old procedure back) goes there too.
+  if (const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)); current != &frame_wnd_proc) {
+    data->prev_proc = current;
+  }
 
-  // Attached first: the new procedure finds the record from its very first message.
-  SetPropW(hwnd, frame_data_property, data);
-  const LONG_PTR previous = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&frame_wnd_proc));
-  if (previous == 0) {
-    RemovePropW(hwnd, frame_data_property);
-    std::free(data);
+  // Attached first: the new procedure finds the record from its very first message, and
+  // where to pass messages on is recorded before the swap.
+  attach_frame_data(hwnd, data);
+  const LinkResult linked =
+      link_procedure(hwnd, &frame_wnd_proc, [data](WNDPROC next) { data->prev_proc = next; });
+  if (linked == LinkResult::failed) {
+    detach_frame_data(hwnd);
+    release_frame_data(data);
     return ZEL_ERR_SUBCLASS_FAILED;
   }
-  data->prev_proc = reinterpret_cast<WNDPROC>(previous);
 
   add_clip_styles(hwnd);
   if (round_corners != 0) request_round_corners(hwnd);
   frame_thickness_for(*data);
   install_count_add();
   request_frame_change(hwnd);
+  settle_module_reference();
   return ZEL_OK;
 }
 
 int32_t zel_uninstall(void* window) {
   if (window == nullptr) return ZEL_ERR_NULL_WINDOW;
   const HWND hwnd = as_window(window);
-  auto* data = static_cast<FrameData*>(RemovePropW(hwnd, frame_data_property));
+  // Claimed: the window procedure now only passes messages on, and no second removal runs.
+  FrameData* data = claim_frame_data(hwnd);
   if (data == nullptr) return ZEL_ERR_RECORD_STATE;
 
-  SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(data->prev_proc));
+  // The previous procedure is put back only while the frame's is the current one; a later
+  // subclass keeps the frame's procedure in the chain as a pass-through.
+  unlink_procedure(hwnd, &frame_wnd_proc, data->prev_proc, false, [hwnd] { detach_frame_data(hwnd); });
   request_frame_change(hwnd);
-  if (data->background_brush != nullptr) DeleteObject(data->background_brush);
-  data->background_brush = nullptr;
-  data->detached = 1;
   install_count_remove();
-  std::free(data);
+  // The brush goes with the record, once no message still uses it.
+  release_frame_data(data);
+  settle_module_reference();
   return ZEL_OK;
 }
 

@@ -2,11 +2,12 @@
 
 #include <dwmapi.h>
 
-#include <cstdlib>
 
 #include "client_mouse.h"
+#include "frame_record.h"
 #include "hit_test_decision.h"
 #include "install_count.h"
+#include "subclass_chain.h"
 
 namespace zel {
 
@@ -77,41 +78,54 @@ LRESULT on_nc_right_button_up(FrameData& data, HWND hwnd, WPARAM wparam, LPARAM 
   return pass_on(data, hwnd, WM_NCRBUTTONUP, wparam, lparam);
 }
 
+LRESULT pass_to(WNDPROC next, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (next != nullptr) return CallWindowProcW(next, hwnd, message, wparam, lparam);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
 // The record goes with the window: the previous procedure is put back and sees the message
-// first, so the host's destruction event is the last thing the frame ever reports.
-LRESULT tear_down(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* data = static_cast<FrameData*>(RemovePropW(hwnd, frame_data_property));
-  if (data == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+// first, so the host's destruction event is the last thing the frame ever reports. The
+// caller's reference keeps the record alive until it returns.
+LRESULT tear_down(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, WNDPROC prev_proc) {
+  FrameData* data = claim_frame_data(hwnd);
+  if (data == nullptr) {
+    // Being removed on another thread: the window goes anyway, so its procedure leaves.
+    unlink_at_destroy(hwnd, &frame_wnd_proc, prev_proc);
+    return pass_to(prev_proc, hwnd, message, wparam, lparam);
+  }
 
   const FrameEventCallback callback = data->event_callback;
-  const WNDPROC prev_proc = data->prev_proc;
-  const HBRUSH brush = data->background_brush;
   data->event_callback = nullptr;
-  data->background_brush = nullptr;
-  data->detached = 1;
-
-  LRESULT result = 0;
-  if (prev_proc != nullptr) {
-    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prev_proc));
-    result = CallWindowProcW(prev_proc, hwnd, message, wparam, lparam);
-  } else {
-    result = DefWindowProcW(hwnd, message, wparam, lparam);
-  }
+  unlink_at_destroy(hwnd, &frame_wnd_proc, prev_proc);
+  detach_frame_data(hwnd);
+  const LRESULT result = pass_to(prev_proc, hwnd, message, wparam, lparam);
   if (callback != nullptr) {
     callback(hwnd, ZEL_EVENT_DESTROYED, static_cast<uint64_t>(wparam), static_cast<int64_t>(lparam));
   }
-  if (brush != nullptr) DeleteObject(brush);
   install_count_remove();
-  std::free(data);
+  release_frame_data(data);  // the installation's reference; the brush goes with the last one
   return result;
+}
+
+// No record: removed while a later subclass of the window kept the frame's procedure in the
+// chain.
+LRESULT pass_through(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  const WNDPROC next = pass_through_target(hwnd, &frame_wnd_proc, true);
+  if (message == WM_NCDESTROY) unlink_at_destroy(hwnd, &frame_wnd_proc, next);
+  return pass_to(next, hwnd, message, wparam, lparam);
 }
 
 }  // namespace
 
 LRESULT CALLBACK frame_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  FrameData* found = find_frame_data(hwnd);
-  if (found == nullptr || found->detached != 0) return DefWindowProcW(hwnd, message, wparam, lparam);
-  FrameData& data = *found;
+  const FrameDataRef found(hwnd);
+  if (found.get() == nullptr) return pass_through(hwnd, message, wparam, lparam);
+  FrameData& data = *found.get();
+  // Being removed: every message goes on to the previous procedure, which takes over.
+  if (data.detached != 0) {
+    if (message == WM_NCDESTROY) unlink_at_destroy(hwnd, &frame_wnd_proc, data.prev_proc);
+    return pass_to(data.prev_proc, hwnd, message, wparam, lparam);
+  }
 
   switch (message) {
     case WM_MOVE:
@@ -129,7 +143,7 @@ LRESULT CALLBACK frame_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
     case WM_GETMINMAXINFO:
       return fill_min_max_info(hwnd, reinterpret_cast<MINMAXINFO*>(lparam));
     case WM_NCDESTROY:
-      return tear_down(hwnd, message, wparam, lparam);
+      return tear_down(hwnd, message, wparam, lparam, data.prev_proc);
     case WM_NCCALCSIZE:
       return calc_client_rect(data, hwnd, wparam, lparam);
     case WM_NCHITTEST:

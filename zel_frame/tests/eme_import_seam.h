@@ -17,10 +17,13 @@ struct CloakCall {
   DWORD size;
 };
 
-// Routes the DLL's CreateSolidBrush and GetProcAddress imports once; false if not found.
+// Routes the DLL's CreateSolidBrush, DeleteObject and GetProcAddress imports once; false if
+// one is not found.
 bool install();
 
 int brushes_created();
+// Brushes the DLL deleted (routed through its DeleteObject import).
+int brushes_deleted();
 // Names the DLL resolved through GetProcAddress, in order.
 const std::vector<std::string>& resolved_names();
 // While set, DwmSetWindowAttribute resolves to null, as where the compositor lacks it.

@@ -96,6 +96,63 @@ TEST(CandidateSelection, SeventyChildrenMoveSixtyFourInTableOrderThenSix) {
   EXPECT_EQ(added_windows(p).front(), window(64));
 }
 
+TEST(CandidateSelection, TwoPhaseSyncMovesAllSeventyInRoundsOfAtMostSixtyFour) {
+  RecordingSyncPlatform p;
+  for (int i = 0; i < 70; ++i) {
+    add_dirty(p, i, 1);
+    p.size[window(i)] = {0, 0, 100, 100};
+  }
+  EXPECT_EQ(zel::two_phase_sync(p, host), 70);
+  const auto moved = added_windows(p);
+  ASSERT_EQ(moved.size(), 140u) << "each child once in place, once to its target";
+  for (int i = 0; i < 70; ++i) EXPECT_EQ(p.entry(window(i))->dirty, 0) << i;
+  // Two rounds in table order: 64 children, then 6; no batch or clip list holds more than 64.
+  std::vector<int32_t> batch_sizes;
+  for (const Call& c : p.of(Op::begin)) batch_sizes.push_back(c.bounds.width);
+  EXPECT_EQ(batch_sizes, (std::vector<int32_t>{64, 64, 6, 6}));
+  EXPECT_EQ(p.of(Op::clip).size(), 70u);
+  EXPECT_EQ(moved[64], window(0)) << "the second phase of the first round";
+  EXPECT_EQ(moved[128], window(64)) << "the second round starts where the first stopped";
+  EXPECT_EQ(zel::two_phase_sync(p, host), 0);
+}
+
+TEST(CandidateSelection, DestroyedChildrenAreNeverCandidatesAndNeverAskedAbout) {
+  // 3,000 registered children the library saw destroyed, dirty, before two live ones.
+  RecordingSyncPlatform p(4096);
+  for (int i = 0; i < 3000; ++i) {
+    add_dirty(p, i, 5);
+    p.entry(window(i))->destroyed = 1;
+  }
+  add_dirty(p, 3000, 5);
+  add_dirty(p, 3001, 5);
+  for (bool two_phase : {false, true}) {
+    p.exists_asked = 0;
+    if (two_phase) {
+      p.set_bounds(window(3000), {0, 0, 7, 7});
+      p.set_bounds(window(3001), {0, 0, 7, 7});
+    }
+    EXPECT_EQ(two_phase ? zel::two_phase_sync(p, host) : zel::apply_pending(p, host), 2) << two_phase;
+    EXPECT_EQ(p.exists_asked, 0) << "the window server is asked nothing about them";
+    EXPECT_EQ(p.entry(window(0))->dirty, 1) << "they stay as the host left them";
+  }
+}
+
+TEST(CandidateSelection, WindowsNotKnownAliveAreAskedAboutOnlyOutsideTheLock) {
+  RecordingSyncPlatform p;
+  for (int i = 0; i < 6; ++i) {
+    add_dirty(p, i, 5);
+    p.size[window(i)] = {0, 0, 100, 100};
+    p.unhooked.insert(window(i));
+  }
+  p.dead.insert(window(2));
+  for (bool two_phase : {false, true}) {
+    EXPECT_EQ(two_phase ? zel::two_phase_sync(p, host) : zel::apply_pending(p, host), two_phase ? 0 : 5);
+    EXPECT_GT(p.exists_asked, 0);
+    EXPECT_EQ(p.exists_asked_under_lock, 0);
+    EXPECT_EQ(p.entry(window(2))->dirty, 1);
+  }
+}
+
 TEST(CandidateSelection, ChildrenWithoutPositiveSizeAreNeverMovedAndStayDirty) {
   struct Case {
     const char* why;
@@ -211,6 +268,28 @@ TEST(ChildTable, TargetBoundsAndDirty) {
   EXPECT_EQ(zel::find_child_index(&child, 1, window(1)), -1);
 }
 
+TEST(ChildTable, IndexFollowsRemovalsThatMoveTheLastEntry) {
+  zel::ChildIndex index;
+  EmeChild table[4] = {};
+  int32_t count = 0;
+  for (int i = 0; i < 4; ++i) {
+    table[count] = zel::new_entry(window(i), {});
+    ASSERT_TRUE(index.add(window(i), count++));
+  }
+  index.remove(table, &count, 1);  // the last entry moves into slot 1
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(index.find(window(1)), -1);
+  EXPECT_EQ(index.find(window(3)), 1);
+  EXPECT_EQ(zel::find_child_index(table, count, &index, window(3)), 1);
+  index.remove(table, &count, 2);  // the last entry itself
+  EXPECT_EQ(index.find(window(2)), -1);
+  for (int i : {0, 3}) {
+    EXPECT_EQ(zel::find_child_index(table, count, &index, window(i)),
+              zel::find_child_index(table, count, window(i))) << i;
+  }
+  EXPECT_EQ(zel::find_child_index(table, count, &index, window(2)), -1);
+}
+
 // ---- what the syncs ask of the platform -----------------------------------------------------
 
 TEST(SyncBatch, ApplyPendingAddsEachChildOnceAndCommitsOnce) {
@@ -317,7 +396,6 @@ TEST(SyncBatch, WindowsThatNoLongerExistAreLeftOutAndStayDirty) {
   EXPECT_EQ(p.entry(window(1))->dirty, 1);
   p.set_in_size_move(1);
   p.set_bounds(window(0), {0, 0, 5, 5});
-  // A dead child does not take one of the four places of a size/move loop either.
   EXPECT_EQ(zel::apply_pending(p, host), 1);
 }
 
@@ -441,6 +519,21 @@ TEST(SyncCost, SixtyFourChildrenAllocateNothingAndCommitEachBatchOnce) {
   EXPECT_EQ(allocations.load(), 0);
   EXPECT_EQ(p.commits, 3);
   EXPECT_EQ(p.of(Op::begin).size(), 2u);
+}
+
+TEST(SyncCost, SeventyChildrenInTwoRoundsAllocateNothing) {
+  RecordingSyncPlatform p;
+  for (int i = 0; i < 70; ++i) {
+    add_dirty(p, i, 3);
+    p.size[window(i)] = {0, 0, 100, 100};
+  }
+  p.calls.reserve(1024);
+  allocations = 0;
+  counting = true;
+  const int32_t moved = zel::two_phase_sync(p, host);
+  counting = false;
+  EXPECT_EQ(moved, 70);
+  EXPECT_EQ(allocations.load(), 0);
 }
 
 // ---- a sync racing the host's thread --------------------------------------------------------

@@ -259,6 +259,45 @@ TEST_F(EmeVisibility, ThousandsOfColourChangesCreateOneBrushPerColour) {
   EXPECT_EQ(eme_seam::brushes_created() - before, 5);
 }
 
+TEST_F(EmeVisibility, AnimatedColoursKeepTheLiveBrushesBoundedAndNeverDeleteOneInUse) {
+  // The host's class got the fill brush of the colour at install; the swap below hides b_.
+  const auto host_class_brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(host_, GCLP_HBRBACKGROUND));
+  // A window of a class of its own whose erase the host suppresses.
+  HWND plain_parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 900, 50, 200, 200, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+  zel_eme_suppress_parent_erase(plain_parent);
+  const auto suppressed_brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(plain_parent, GCLP_HBRBACKGROUND));
+
+  const int created_before = eme_seam::brushes_created();
+  const int deleted_before = eme_seam::brushes_deleted();
+  int most_alive = 0;
+  for (int i = 0; i < 20000; ++i) {
+    // Every call a colour not seen before, as a host animating its colours gives.
+    zel_eme_darken_browser(a_, i & 0xFF, (i >> 8) & 0xFF, 1);
+    zel_eme_set_fill_color(i & 0xFF, (i >> 8) & 0xFF, 2);
+    const int alive = (eme_seam::brushes_created() - created_before) - (eme_seam::brushes_deleted() - deleted_before);
+    if (alive > most_alive) most_alive = alive;
+  }
+  EXPECT_LE(most_alive, 64) << "brushes kept for colours no window uses any more";
+
+  // Brushes that classes still use are alive and keep their colours.
+  for (HBRUSH in_use : {host_class_brush, suppressed_brush,
+                        reinterpret_cast<HBRUSH>(GetClassLongPtrW(a_, GCLP_HBRBACKGROUND))}) {
+    LOGBRUSH info{};
+    EXPECT_NE(GetObjectW(in_use, sizeof(info), &info), 0) << "a brush a class uses was deleted";
+  }
+  LOGBRUSH darkened{};
+  ASSERT_NE(GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(a_, GCLP_HBRBACKGROUND)), sizeof(darkened), &darkened), 0);
+  EXPECT_EQ(darkened.lbColor, RGB(19999 & 0xFF, (19999 >> 8) & 0xFF, 1));
+  // The erase of a hooked window fills with the current colour.
+  repaint(host_);
+  EXPECT_EQ(pixel(a_, 150, 100), RGB(19999 & 0xFF, (19999 >> 8) & 0xFF, 2));
+  // A colour used again gets the same brush while it is still in use.
+  zel_eme_darken_browser(b_, 19999 & 0xFF, (19999 >> 8) & 0xFF, 1);
+  EXPECT_EQ(GetClassLongPtrW(b_, GCLP_HBRBACKGROUND), GetClassLongPtrW(a_, GCLP_HBRBACKGROUND));
+  DestroyWindow(plain_parent);
+}
+
 }  // namespace
 
 namespace {

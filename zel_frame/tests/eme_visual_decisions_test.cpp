@@ -212,6 +212,7 @@ TEST(ResizeReports, OnlySizeChangesOfRegisteredChildren) {
 // --- brush cache ----------------------------------------------------------------------------
 
 std::atomic<int> created{0};
+std::atomic<int> deleted{0};
 void* counting_creator(uint32_t colour) {
   created.fetch_add(1);
   return handle(0x100000 + colour);
@@ -220,35 +221,92 @@ void* failing_creator(uint32_t) {
   created.fetch_add(1);
   return nullptr;
 }
+void counting_deleter(void*) { deleted.fetch_add(1); }
 
-TEST(BrushCache, OneBrushPerColourHoweverOftenItIsAsked) {
+TEST(BrushCache, ARepeatedColourGetsTheSameBrush) {
   created = 0;
-  BrushCache cache(counting_creator);
+  BrushCache cache(counting_creator, counting_deleter);
   for (int i = 0; i < 10000; ++i) {
-    EXPECT_EQ(cache.brush_for(colour_from_channels(i % 3, 0, 0)), handle(0x100000 + static_cast<uint32_t>(i % 3)));
+    void* brush = cache.take(colour_from_channels(i % 3, 0, 0));
+    EXPECT_EQ(brush, handle(0x100000 + static_cast<uint32_t>(i % 3)));
+    cache.give_back(brush);
   }
   EXPECT_EQ(created.load(), 3);
 }
 
 TEST(BrushCache, AFailedCreationIsTriedAgain) {
   created = 0;
-  BrushCache cache(failing_creator);
-  EXPECT_EQ(cache.brush_for(0x123456), nullptr);
-  EXPECT_EQ(cache.brush_for(0x123456), nullptr);
+  BrushCache cache(failing_creator, counting_deleter);
+  EXPECT_EQ(cache.take(0x123456), nullptr);
+  EXPECT_EQ(cache.take(0x123456), nullptr);
   EXPECT_EQ(created.load(), 2);
 }
 
 TEST(BrushCache, ThreadsAskingForTheSameColoursShareTheBrushes) {
   created = 0;
-  BrushCache cache(counting_creator);
+  BrushCache cache(counting_creator, counting_deleter);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&cache] {
-      for (int i = 0; i < 2000; ++i) cache.brush_for(static_cast<uint32_t>(i % 50));
+      for (int i = 0; i < 2000; ++i) cache.take(static_cast<uint32_t>(i % 50));  // all held
     });
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(created.load(), 50);
+}
+
+TEST(BrushCache, AnimatedColoursKeepABoundedNumberAlive) {
+  created = 0;
+  deleted = 0;
+  BrushCache cache(counting_creator, counting_deleter);
+  // A fill colour that changes on every frame: the current brush is held, the old one given back.
+  void* current = nullptr;
+  size_t most = 0;
+  for (uint32_t i = 0; i < 100000; ++i) {
+    void* next = cache.take(i);
+    cache.give_back(current);
+    current = next;
+    if (cache.alive() > most) most = cache.alive();
+  }
+  EXPECT_LE(most, BrushCache::recent_colours + 1);
+  EXPECT_EQ(created.load() - deleted.load(), static_cast<int>(cache.alive()));
+}
+
+TEST(BrushCache, ABrushStillHeldIsNeverDeleted) {
+  struct Case {
+    const char* why;
+    int holders;      // takes of the colour
+    int given_back;   // give-backs of its brush
+    bool alive_after; // after 100 other colours went through the cache
+  };
+  const Case cases[] = {
+      {"held by a class background", 1, 0, true},
+      {"held twice, given back once", 2, 1, true},
+      {"given back by its only holder", 1, 1, false},
+      {"given back more often than taken", 1, 3, false},
+  };
+  for (const Case& c : cases) {
+    created = 0;
+    deleted = 0;
+    BrushCache cache(counting_creator, counting_deleter);
+    void* brush = nullptr;
+    for (int i = 0; i < c.holders; ++i) brush = cache.take(0xABCDEF);
+    for (int i = 0; i < c.given_back; ++i) cache.give_back(brush);
+    for (uint32_t other = 1; other <= 100; ++other) cache.give_back(cache.take(other));
+    // Taking the colour again creates no brush exactly when the old one is alive.
+    const int before = created.load();
+    EXPECT_EQ(cache.take(0xABCDEF), brush) << c.why;
+    EXPECT_EQ(created.load() == before, c.alive_after) << c.why;
+  }
+}
+
+TEST(BrushCache, HandlesItDidNotMakeAreIgnored) {
+  deleted = 0;
+  BrushCache cache(counting_creator, counting_deleter);
+  cache.give_back(nullptr);
+  cache.give_back(handle(0x42));  // a class's own background brush
+  EXPECT_EQ(deleted.load(), 0);
+  EXPECT_EQ(cache.alive(), 0u);
 }
 
 struct ColourCase {
@@ -288,36 +346,43 @@ struct WalkCase {
   const char* why;
   std::vector<EmeChild> table;
   std::vector<uintptr_t> done;
-  int32_t expected;
+  std::vector<uintptr_t> expected;
 };
 
-TEST(TableWalk, NextUnvisitedFollowsTheTableAsItIsNow) {
+std::vector<uintptr_t> values(const std::vector<WindowHandle>& windows) {
+  std::vector<uintptr_t> out;
+  for (WindowHandle w : windows) out.push_back(reinterpret_cast<uintptr_t>(w));
+  return out;
+}
+
+TEST(TableWalk, UnvisitedWindowsInTableOrder) {
   const WalkCase cases[] = {
-      {"nothing done: the first entry", {entry(1), entry(2)}, {}, 0},
-      {"the first done: the second", {entry(1), entry(2)}, {1}, 1},
-      {"all done: none", {entry(1), entry(2)}, {1, 2}, -1},
-      {"a removal moved the last entry into the handled slot: it is not skipped", {entry(3), entry(2)}, {1, 2}, 0},
-      {"a removal before the handled slot moved an unhandled one there", {entry(1), entry(4), entry(3)}, {1, 2, 3}, 1},
-      {"an entry added meanwhile is reached", {entry(1), entry(2), entry(9)}, {1, 2}, 2},
-      {"null windows are skipped", {entry(0), entry(2)}, {}, 1},
-      {"an empty table", {}, {}, -1},
+      {"nothing done: all of them", {entry(1), entry(2)}, {}, {1, 2}},
+      {"the first done: the second", {entry(1), entry(2)}, {1}, {2}},
+      {"all done: none", {entry(1), entry(2)}, {1, 2}, {}},
+      {"a removal moved the last entry into a handled slot: it is not skipped", {entry(3), entry(2)}, {1, 2}, {3}},
+      {"an entry added meanwhile is reached", {entry(1), entry(2), entry(9)}, {1, 2}, {9}},
+      {"null windows are skipped", {entry(0), entry(2)}, {}, {2}},
+      {"an empty table", {}, {}, {}},
   };
   for (const auto& c : cases) {
-    std::vector<WindowHandle> done;
-    for (uintptr_t h : c.done) done.push_back(window_of(h));
-    EXPECT_EQ(next_unvisited(c.table.data(), static_cast<int32_t>(c.table.size()), done), c.expected) << c.why;
+    std::unordered_set<WindowHandle> done;
+    for (uintptr_t h : c.done) done.insert(window_of(h));
+    EXPECT_EQ(values(unvisited_windows(c.table.data(), static_cast<int32_t>(c.table.size()), done)), c.expected)
+        << c.why;
   }
 }
 
-TEST(TableWalk, NextPendingReportInTableOrder) {
+TEST(TableWalk, PendingReportsInTableOrder) {
   const WalkCase cases[] = {
-      {"the first pending entry", {entry(1), entry(2, 1), entry(3, 1)}, {}, 1},
-      {"none pending", {entry(1), entry(2)}, {}, -1},
-      {"a pending entry without a window is never reported", {entry(0, 1), entry(2, 1)}, {}, 1},
-      {"an empty table", {}, {}, -1},
+      {"the pending entries", {entry(1), entry(2, 1), entry(3, 1)}, {}, {2, 3}},
+      {"none pending", {entry(1), entry(2)}, {}, {}},
+      {"a pending entry without a window is never reported", {entry(0, 1), entry(2, 1)}, {}, {2}},
+      {"an empty table", {}, {}, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(next_pending_report(c.table.data(), static_cast<int32_t>(c.table.size())), c.expected) << c.why;
+    EXPECT_EQ(values(pending_report_windows(c.table.data(), static_cast<int32_t>(c.table.size()))), c.expected)
+        << c.why;
   }
 }
 

@@ -40,10 +40,12 @@ class RecordingSyncPlatform final : public zel::SyncPlatform {
     children_ = static_cast<zel::EmeChild*>(std::calloc(static_cast<size_t>(capacity), sizeof(zel::EmeChild)));
     capacity_ = capacity;
     count_ = 0;
+    index_ = zel::ChildIndex();
     installed_ = true;
   }
   // The host goes: the table is freed, as zel_eme_uninstall does.
   void uninstall() {
+    index_ = zel::ChildIndex();
     std::free(children_);
     children_ = nullptr;
     count_ = 0;
@@ -60,11 +62,10 @@ class RecordingSyncPlatform final : public zel::SyncPlatform {
       children_ = grown;
       capacity_ = capacity;
     }
+    index_.add(hwnd, count_);
     children_[count_++] = zel::new_entry(hwnd, bounds);
   }
-  void remove(zel::WindowHandle hwnd) {
-    zel::remove_entry(children_, &count_, zel::find_child_index(children_, count_, hwnd));
-  }
+  void remove(zel::WindowHandle hwnd) { index_.remove(children_, &count_, index_.find(hwnd)); }
   void set_bounds(zel::WindowHandle hwnd, const zel::Bounds& bounds) {
     const int32_t index = zel::find_child_index(children_, count_, hwnd);
     if (index >= 0) zel::update_target(children_[index], bounds);
@@ -79,6 +80,9 @@ class RecordingSyncPlatform final : public zel::SyncPlatform {
 
   // ---- behaviour of the platform ------------------------------------------------------
   std::set<zel::WindowHandle> dead;              // windows that no longer exist
+  std::set<zel::WindowHandle> unhooked;          // alive, but not running the library's procedure
+  int exists_asked = 0;                          // window_exists calls
+  int exists_asked_under_lock = 0;
   int fail_add_at = -1;                          // this add (0-based, over the platform's life) fails
   std::function<void()> on_commit;               // runs inside each commit, without the lock
   std::map<zel::WindowHandle, zel::Bounds> size; // current outer sizes (window_size)
@@ -99,10 +103,15 @@ class RecordingSyncPlatform final : public zel::SyncPlatform {
   }
   bool find_table(zel::WindowHandle /*host*/, zel::HostTable* table) override {
     if (!installed_) return false;
-    *table = {children_, count_, in_size_move_};
+    *table = {children_, count_, in_size_move_, &index_};
     return true;
   }
-  bool window_exists(zel::WindowHandle window) override { return dead.count(window) == 0; }
+  bool known_alive(zel::WindowHandle window) override { return dead.count(window) == 0 && unhooked.count(window) == 0; }
+  bool window_exists(zel::WindowHandle window) override {
+    ++exists_asked;
+    if (locked != 0) ++exists_asked_under_lock;
+    return dead.count(window) == 0;
+  }
   bool begin_batch(int32_t expected) override {
     note({Op::begin, nullptr, {0, 0, expected, 0}, 0});
     return true;
@@ -149,6 +158,7 @@ class RecordingSyncPlatform final : public zel::SyncPlatform {
 
   std::mutex mutex_;
   zel::EmeChild* children_ = nullptr;
+  zel::ChildIndex index_;
   int32_t count_ = 0;
   int32_t capacity_ = 0;
   int32_t in_size_move_ = 0;

@@ -1,0 +1,191 @@
+#include "subclass_chain.h"
+
+#include <array>
+#include <new>
+#include <vector>
+
+#include "module_reference.h"
+
+namespace zel {
+
+namespace {
+
+// One of the library's procedures in one window's chain.
+struct Link {
+  HWND window;
+  WNDPROC procedure;
+  WNDPROC next;          // where it passes messages on
+  bool passing_through;  // the window is let go; the procedure stays only to pass messages on
+};
+
+// Serialises every link and unlink of the library and guards the links. Held only around
+// window-long calls and the callers' record updates, which send no message.
+SRWLOCK chain_lock = SRWLOCK_INIT;
+
+std::vector<Link>& links() {
+  static auto* entries = new std::vector<Link>();  // lives as long as the process
+  return *entries;
+}
+
+// The last links that left their windows' chains, with where they passed on to. A message the
+// window's thread had already handed to the library's procedure when it left the chain (the
+// dispatcher read the procedure, then the window's procedure was put back and the record
+// forgotten) still arrives: it finds where to go here. Only a procedure running for a window
+// it holds no record and no link of ever looks, and that is only such a message, so a window
+// that later gets the same handle is never affected. Fixed size: nothing to clean up.
+struct Retired {
+  HWND window;
+  WNDPROC procedure;
+  WNDPROC next;
+};
+std::array<Retired, 64> retired{};
+size_t retired_at = 0;
+
+void retire(const Link& link) {
+  retired[retired_at] = {link.window, link.procedure, link.next};
+  retired_at = (retired_at + 1) % retired.size();
+}
+
+WNDPROC retired_next(HWND window, WNDPROC procedure) {
+  // Newest first: the same window may have left more than once.
+  for (size_t i = 0; i < retired.size(); ++i) {
+    const Retired& entry = retired[(retired_at + retired.size() - 1 - i) % retired.size()];
+    if (entry.window == window && entry.procedure == procedure) return entry.next;
+  }
+  return nullptr;
+}
+
+void forget_retired(HWND window) {
+  for (Retired& entry : retired) {
+    if (entry.window == window) entry = Retired{};
+  }
+}
+
+class ChainLock {
+ public:
+  ChainLock() { AcquireSRWLockExclusive(&chain_lock); }
+  ~ChainLock() { ReleaseSRWLockExclusive(&chain_lock); }
+  ChainLock(const ChainLock&) = delete;
+  ChainLock& operator=(const ChainLock&) = delete;
+};
+
+Link* find_link(HWND window, WNDPROC procedure) {
+  for (Link& link : links()) {
+    if (link.window == window && link.procedure == procedure) return &link;
+  }
+  return nullptr;
+}
+
+// Every link that goes counts the procedure out of a chain exactly once.
+void drop_link(HWND window, WNDPROC procedure) {
+  auto& entries = links();
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (it->window == window && it->procedure == procedure) {
+      retire(*it);
+      entries.erase(it);
+      procedure_left_chain();
+      return;
+    }
+  }
+}
+
+WNDPROC current_procedure(HWND window) { return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)); }
+
+WNDPROC swap_procedure(HWND window, WNDPROC procedure) {
+  return reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+}
+
+// Puts `next` back while `procedure` is current; false when another component is in front.
+bool restore_if_current(HWND window, WNDPROC procedure, WNDPROC next) {
+  if (next == nullptr || current_procedure(window) != procedure) return false;
+  const WNDPROC replaced = swap_procedure(window, next);
+  if (replaced == procedure) return true;
+  if (replaced == nullptr) return false;  // not swapped: still current, stays a pass-through
+  // Another thread subclassed the window between the read and the swap: put its procedure
+  // back in front, and stay in the chain behind it.
+  swap_procedure(window, replaced);
+  return false;
+}
+
+}  // namespace
+
+LinkResult link_procedure_raw(HWND window, WNDPROC procedure, RecordNext record, void* context) {
+  ChainLock lock;
+  if (Link* link = find_link(window, procedure); link != nullptr) {
+    // Still in the chain (behind a later subclass, or waiting for a posted message): swapping
+    // it in again would run it twice per message. It passes on to the same place as before.
+    record(context, link->next);
+    link->passing_through = false;
+    return LinkResult::revived;
+  }
+  Link link{window, procedure, current_procedure(window), false};
+  try {
+    links().reserve(links().size() + 1);
+  } catch (const std::bad_alloc&) {
+    record(context, nullptr);
+    return LinkResult::failed;
+  }
+  record(context, link.next);
+  const WNDPROC replaced = swap_procedure(window, procedure);
+  if (replaced == nullptr) {
+    record(context, nullptr);
+    return LinkResult::failed;
+  }
+  if (replaced != link.next) {
+    link.next = replaced;
+    record(context, replaced);
+  }
+  links().push_back(link);  // room was reserved: no allocation
+  procedure_entered_chain();
+  return LinkResult::linked;
+}
+
+void unlink_procedure_raw(HWND window, WNDPROC procedure, WNDPROC next, bool stay, ForgetRecord forget,
+                          void* context) {
+  ChainLock lock;
+  Link* link = find_link(window, procedure);
+  if (link == nullptr) {
+    forget(context);
+    return;
+  }
+  // From here on a message that finds no record still finds where to go.
+  link->next = next;
+  link->passing_through = true;
+  // A window that is gone keeps no pass-through: its handle may come back for another window.
+  if (!IsWindow(window)) {
+    drop_link(window, procedure);
+  } else if (!stay && restore_if_current(window, procedure, next)) {
+    drop_link(window, procedure);
+  }
+  // Forgotten last: a message the window's thread handed to the procedure just before it left
+  // the chain still finds the record.
+  forget(context);
+}
+
+WNDPROC pass_through_target(HWND window, WNDPROC procedure, bool may_leave) {
+  ChainLock lock;
+  const Link* link = find_link(window, procedure);
+  if (link == nullptr) return retired_next(window, procedure);
+  const WNDPROC next = link->next;
+  if (link->passing_through && may_leave && restore_if_current(window, procedure, next)) {
+    drop_link(window, procedure);
+  }
+  return next;
+}
+
+bool is_passing_through(HWND window, WNDPROC procedure) {
+  ChainLock lock;
+  const Link* link = find_link(window, procedure);
+  return link != nullptr && link->passing_through;
+}
+
+void unlink_at_destroy(HWND window, WNDPROC procedure, WNDPROC next) {
+  ChainLock lock;
+  const Link* link = find_link(window, procedure);
+  if (link == nullptr) return;
+  restore_if_current(window, procedure, next != nullptr ? next : link->next);
+  drop_link(window, procedure);
+  forget_retired(window);  // the window is gone: nothing of it is kept
+}
+
+}  // namespace zel

@@ -1,0 +1,304 @@
+// The library used the way a Java host uses it, on real windows under Wine: exports called
+// from a thread that does not own the windows while that thread keeps handling messages, a
+// cleanup while another thread is inside an export, other components subclassing the same
+// windows after the library, browser windows that go while a requested sync is on its way,
+// and more children than one batch list holds.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "host_usage_windows.h"
+#include "import_slot.h"
+#include "zel_frame.h"
+
+namespace {
+
+using namespace usage_test;
+
+bool placed_at(HWND window, int x, int y, int width, int height) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r.left == x && r.top == y && r.right - r.left == width && r.bottom - r.top == height;
+}
+
+// ---- hooking and unhooking from a thread that does not own the windows --------------------
+
+struct HookCycleCase {
+  const char* why;
+  int cycles;
+  bool target_is_child;  // else the host
+  void (*hook)(HWND host, HWND child);
+  void (*unhook)(HWND host, HWND child);
+};
+
+TEST(HookingFromAnotherThread, NoMessageOfASteadyStreamIsLost) {
+  const HookCycleCase cases[] = {
+      {"registering and removing a browser window", 2000, true,
+       [](HWND h, HWND c) { zel_eme_add_child(h, c, 0, 0, 0, 0); }, [](HWND h, HWND c) { zel_eme_remove_child(h, c); }},
+      {"installing and uninstalling the embedding on the host", 2000, false,
+       [](HWND h, HWND) { zel_eme_install(h, 4); }, [](HWND h, HWND) { zel_eme_uninstall(h); }},
+      {"installing and removing the frame", 300, false, [](HWND h, HWND) { zel_install(h, nullptr, 0); },
+       [](HWND h, HWND) { zel_uninstall(h); }},
+  };
+  for (const HookCycleCase& c : cases) {
+    Seen host_seen;
+    Seen child_seen;
+    HWND host = nullptr;
+    HWND child = nullptr;
+    WindowThread windows([&] {
+      host = create_top_level(&host_seen);
+      child = create_child_window(host, &child_seen, 10, 10, 100, 100);
+    });
+    if (c.target_is_child) {
+      ASSERT_EQ(zel_eme_install(host, 4), 0);
+    }
+    Seen& seen = c.target_is_child ? child_seen : host_seen;
+    PostedStream stream(c.target_is_child ? child : host, seen);
+    for (int i = 0; i < c.cycles; ++i) {
+      c.hook(host, child);
+      c.unhook(host, child);
+    }
+    ASSERT_TRUE(stream.finish()) << c.why;
+    EXPECT_GT(stream.posted(), 0) << c.why;
+    EXPECT_EQ(seen.stream.load(), stream.posted()) << c.why << ": messages went to the default procedure";
+    zel_eme_uninstall(host);
+    windows.run([&] { DestroyWindow(host); });
+  }
+}
+
+// ---- zel_cleanup while another thread holds the library's lock ----------------------------
+
+// zel_eme_remove_child reads the tick count under the library's lock: the seam holds the
+// removing thread there until the test lets it go.
+using GetTickCount64Fn = ULONGLONG(WINAPI*)();
+GetTickCount64Fn real_tick_count = nullptr;
+std::atomic<DWORD> held_thread{0};
+HANDLE inside_lock = nullptr;
+HANDLE let_go = nullptr;
+
+ULONGLONG WINAPI held_tick_count() {
+  if (GetCurrentThreadId() == held_thread.load()) {
+    SetEvent(inside_lock);
+    WaitForSingleObject(let_go, 30000);
+  }
+  return real_tick_count();
+}
+
+TEST(CleanupWhileAnExportRuns, TheLockStaysAndKeepsOtherCallersOut) {
+  HMODULE library = GetModuleHandleW(L"zel_frame.dll");
+  ASSERT_NE(library, nullptr);
+  ASSERT_TRUE(import_slot::route(library, "kernel32.dll", "GetTickCount64", &held_tick_count, real_tick_count));
+  inside_lock = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  let_go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE counted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+  Seen seen;
+  HWND host = create_top_level(&seen);
+  HWND child = create_child_window(host, &seen, 0, 0, 50, 50);
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  ASSERT_EQ(zel_eme_add_child(host, child, 0, 0, 0, 0), 0);
+
+  std::atomic<int32_t> removed{99};
+  HANDLE remover_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread remover([&] {
+    held_thread = GetCurrentThreadId();
+    removed = zel_eme_remove_child(host, child);
+    SetEvent(remover_done);
+  });
+  ASSERT_EQ(WaitForSingleObject(inside_lock, 30000), WAIT_OBJECT_0) << "the removal never read the tick count";
+
+  // The host's "last call" while the removal is still inside the lock.
+  zel_cleanup();
+  zel_init();
+  std::atomic<int32_t> count{-1};
+  std::thread counter([&] {
+    count = zel_eme_get_child_count(host);
+    SetEvent(counted);
+  });
+  // The count needs the lock, which the removal still holds: it must wait. (Were the lock
+  // deleted and made anew, it would answer at once.)
+  EXPECT_EQ(WaitForSingleObject(counted, 500), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "another caller got into the lock while the removal held it";
+  SetEvent(let_go);
+  // The removal hides the child, which this thread owns: keep handling its messages.
+  while (MsgWaitForMultipleObjects(1, &remover_done, FALSE, 30000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) pump_messages();
+  remover.join();
+  counter.join();
+  CloseHandle(remover_done);
+  EXPECT_EQ(removed.load(), 0);
+  EXPECT_EQ(count.load(), 0) << "the count came after the removal";
+
+  held_thread = 0;
+  zel_eme_uninstall(host);
+  DestroyWindow(host);
+  CloseHandle(inside_lock);
+  CloseHandle(let_go);
+  CloseHandle(counted);
+}
+
+// ---- another component subclasses the window after the library ---------------------------
+
+// A component that subclasses a window the usual way and counts the probes it passes on.
+struct Foreign {
+  static WNDPROC& next() {
+    static WNDPROC saved = nullptr;
+    return saved;
+  }
+  static std::atomic<int>& probes() {
+    static std::atomic<int> n{0};
+    return n;
+  }
+  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == probe_message) probes().fetch_add(1);
+    return CallWindowProcW(next(), hwnd, message, wparam, lparam);
+  }
+  static void hook(HWND window) {
+    probes() = 0;
+    next() = swap_procedure(window, &proc);
+  }
+  static void unhook(HWND window) { swap_procedure(window, next()); }
+};
+
+struct ForeignCase {
+  const char* why;
+  bool target_is_child;
+  void (*hook)(HWND host, HWND child);
+  void (*unhook)(HWND host, HWND child);
+};
+
+TEST(ForeignSubclass, InstalledAfterTheLibraryKeepsTheWindowWhole) {
+  const ForeignCase cases[] = {
+      {"browser window removed from its host", true,
+       [](HWND h, HWND c) {
+         zel_eme_install(h, 4);
+         zel_eme_add_child(h, c, 0, 0, 50, 50);
+       },
+       [](HWND h, HWND c) {
+         zel_eme_remove_child(h, c);
+         zel_eme_uninstall(h);
+       }},
+      {"browser window let go by the host's uninstall", true,
+       [](HWND h, HWND c) {
+         zel_eme_install(h, 4);
+         zel_eme_add_child(h, c, 0, 0, 50, 50);
+       },
+       [](HWND h, HWND) { zel_eme_uninstall(h); }},
+      {"host uninstalled", false, [](HWND h, HWND) { zel_eme_install(h, 4); }, [](HWND h, HWND) { zel_eme_uninstall(h); }},
+      {"frame removed", false, [](HWND h, HWND) { zel_install(h, nullptr, 0); }, [](HWND h, HWND) { zel_uninstall(h); }},
+  };
+  for (const ForeignCase& c : cases) {
+    Seen host_seen;
+    Seen child_seen;
+    HWND host = create_top_level(&host_seen);
+    HWND child = create_child_window(host, &child_seen, 0, 0, 50, 50);
+    const HWND target = c.target_is_child ? child : host;
+    Seen& seen = c.target_is_child ? child_seen : host_seen;
+
+    c.hook(host, child);
+    Foreign::hook(target);
+    c.unhook(host, child);
+    SendMessageW(target, probe_message, 0, 0);
+    EXPECT_EQ(Foreign::probes().load(), 1) << c.why << ": the later subclass was cut out";
+    EXPECT_EQ(seen.probe.load(), 1) << c.why;
+
+    Foreign::unhook(target);
+    SendMessageW(target, probe_message, 0, 0);
+    EXPECT_EQ(seen.probe.load(), 2) << c.why << ": the window's own procedure was cut off";
+    EXPECT_EQ(window_procedure(target), &own_procedure) << c.why << ": the library stayed in the chain";
+    pump_messages();
+    DestroyWindow(host);
+  }
+}
+
+TEST(ForeignSubclass, ABrowserWindowRegisteredAgainIsHookedOnce) {
+  Seen host_seen;
+  Seen child_seen;
+  HWND host = create_top_level(&host_seen);
+  HWND child = create_child_window(host, &child_seen, 0, 0, 50, 50);
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  ASSERT_EQ(zel_eme_add_child(host, child, 0, 0, 50, 50), 0);
+  Foreign::hook(child);
+  ASSERT_EQ(zel_eme_remove_child(host, child), 0);
+  ASSERT_EQ(zel_eme_add_child(host, child, 0, 0, 50, 50), 0);
+
+  SendMessageW(child, probe_message, 0, 0);
+  EXPECT_EQ(Foreign::probes().load(), 1);
+  EXPECT_EQ(child_seen.probe.load(), 1) << "the library's procedure runs once per message";
+  const int erased = child_seen.erase.load();
+  HDC dc = GetDC(child);
+  EXPECT_EQ(SendMessageW(child, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+  ReleaseDC(child, dc);
+  EXPECT_EQ(child_seen.erase.load(), erased) << "hooked again: the library answers the erase";
+
+  ASSERT_EQ(zel_eme_remove_child(host, child), 0);
+  Foreign::unhook(child);
+  SendMessageW(child, probe_message, 0, 0);
+  EXPECT_EQ(child_seen.probe.load(), 2);
+  EXPECT_EQ(window_procedure(child), &own_procedure);
+  zel_eme_uninstall(host);
+  DestroyWindow(host);
+}
+
+// ---- the browser window that was to receive a requested sync goes -------------------------
+
+struct ReceiverCase {
+  const char* why;
+  void (*go)(HWND host, HWND receiver);
+  bool others_move;
+};
+
+TEST(RequestedSync, IsNotLostWhenItsReceiverGoes) {
+  const ReceiverCase cases[] = {
+      {"receiver removed", [](HWND h, HWND r) { zel_eme_remove_child(h, r); }, true},
+      {"receiver destroyed", [](HWND, HWND r) { DestroyWindow(r); }, true},
+      {"host uninstalled", [](HWND h, HWND) { zel_eme_uninstall(h); }, false},
+  };
+  for (const ReceiverCase& c : cases) {
+    Seen host_seen;
+    Seen receiver_seen;
+    Seen other_seen;
+    HWND host = create_top_level(&host_seen);
+    HWND receiver = create_child_window(host, &receiver_seen, 0, 0, 50, 50);
+    HWND other = create_child_window(host, &other_seen, 60, 0, 50, 50);
+    ASSERT_EQ(zel_eme_install(host, 4), 0);
+    ASSERT_EQ(zel_eme_add_child(host, receiver, 0, 0, 50, 50), 0);
+    ASSERT_EQ(zel_eme_add_child(host, other, 60, 0, 50, 50), 0);
+    zel_eme_set_bounds(host, other, 200, 100, 80, 60);
+    zel_eme_request_sync(host);  // posted to the first child
+    c.go(host, receiver);
+    pump_messages();
+
+    EXPECT_EQ(placed_at(other, 200, 100, 80, 60), c.others_move) << c.why;
+    EXPECT_EQ(receiver_seen.sync.load(), 0) << c.why << ": the browser's procedure saw the private message";
+    EXPECT_EQ(other_seen.sync.load(), 0) << c.why;
+    if (IsWindow(receiver)) {
+      EXPECT_EQ(window_procedure(receiver), &own_procedure) << c.why << ": the library stayed in the chain";
+    }
+    zel_eme_uninstall(host);
+    DestroyWindow(host);
+  }
+}
+
+// ---- more children than one batch list holds ----------------------------------------------
+
+TEST(TwoPhaseSync, MovesEveryChangedChild) {
+  Seen seen;
+  HWND host = create_top_level(&seen, 0, 0, 1200, 900);
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  std::vector<HWND> children;
+  for (int i = 0; i < 70; ++i) {
+    children.push_back(create_child_window(host, &seen, 0, 0, 10, 10));
+    ASSERT_EQ(zel_eme_add_child(host, children.back(), 0, 0, 10, 10), 0);
+    zel_eme_set_bounds(host, children.back(), (i % 10) * 60, (i / 10) * 60, 50, 40);
+  }
+  EXPECT_EQ(zel_eme_sync(host), 70);
+  for (int i = 0; i < 70; ++i) EXPECT_TRUE(placed_at(children[i], (i % 10) * 60, (i / 10) * 60, 50, 40)) << i;
+  EXPECT_EQ(zel_eme_sync(host), 0) << "nothing left dirty";
+  zel_eme_uninstall(host);
+  DestroyWindow(host);
+}
+
+}  // namespace
