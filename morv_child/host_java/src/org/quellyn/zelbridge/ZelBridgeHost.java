@@ -343,7 +343,11 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
       fail(request, new RequestNotSentException(page, request.id, channel, e));
       return request.future;
     }
-    if (request.future.isDone()) request.cancelTimer();
+    if (request.future.isDone()) {
+      // Failed already by pageGone or close on another thread: the page never sees it.
+      request.cancelTimer();
+      return request.future;
+    }
     try {
       sender.send(page, unnumbered.withRequestId(request.id));
     } catch (RuntimeException e) {

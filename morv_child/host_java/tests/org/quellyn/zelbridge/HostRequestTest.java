@@ -15,6 +15,7 @@ import java.util.List;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.Executors;
+import java.util.concurrent.ScheduledFuture;
 import java.util.concurrent.ScheduledThreadPoolExecutor;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicReference;
@@ -160,6 +161,30 @@ class HostRequestTest {
     assertEquals(1, host.pageGone("a"));
     assertFalse(retried.get().isDone(), "the new request belongs to the next document");
     assertEquals(1, host.waitingRequests("a"));
+  }
+
+  @Test
+  void aRequestFailedByAPageGoneBeforeItWasSentIsNotSent() throws Exception {
+    final AtomicReference<ZelBridgeHost<String>> self = new AtomicReference<>();
+    // The page goes away on "another thread" between the request's registration and its
+    // sending: here, while its timer is being scheduled.
+    final ScheduledThreadPoolExecutor racing = new ScheduledThreadPoolExecutor(1) {
+      @Override
+      public ScheduledFuture<?> schedule(Runnable task, long delay, TimeUnit unit) {
+        self.get().pageGone("p");
+        return super.schedule(task, delay, unit);
+      }
+    };
+    racing.setRemoveOnCancelPolicy(true);
+    try (ZelBridgeHost<String> own = new ZelBridgeHost<>(sender, racing)) {
+      self.set(own);
+      final CompletableFuture<String> future = own.request("p", "c", "q", LONG);
+      assertInstanceOf(PageGoneException.class, failureOf(future));
+      assertEquals(List.of(), sender.take(), "the page never saw it");
+      assertEquals(0, racing.getQueue().size(), "and its timer is gone");
+    } finally {
+      racing.shutdownNow();
+    }
   }
 
   @Test
