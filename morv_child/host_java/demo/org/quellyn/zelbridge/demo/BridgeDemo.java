@@ -96,8 +96,8 @@ public final class BridgeDemo {
 
     @Override
     public void onPageGone(RelayedRenderer.Frame frame) {
-      final int failed = host.pageGone(new Page(frame.browserId()));
-      show("    host: the page went away (reload); pageGone failed " + failed + " waiting request(s) at once");
+      show("    host: the page went away (CEF reports the reload): pageGone(page)");
+      host.pageGone(new Page(frame.browserId()));
     }
   }
 
