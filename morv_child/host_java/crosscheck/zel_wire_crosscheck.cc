@@ -1,18 +1,18 @@
 // The C++ side of the Java library's cross-check: the renderer's codec and text conversions
 // behind a file-based command line, driven by the Java test WireCrossCheckTest.
 //
-//   zel_wire_crosscheck encode <specs> <out>     encodes each message spec with the C++ codec
-//   zel_wire_crosscheck decode <regions> <out>   makes the arrival checks on each region
+//   zel_wire_crosscheck encode <blueprints> <out>   encodes each blueprint with the C++ codec
+//   zel_wire_crosscheck decode <regions> <out>      makes the arrival checks on each region
 //
-// All integers little-endian. A spec: u8 payload form (0 bytes, 1 UTF-16 units), u8 kind,
+// All integers little-endian. A blueprint: u8 payload form (0 bytes, 1 UTF-16 units), u8 kind,
 // u32 request id, u16 channel length, the channel, u32 payload count, then that many bytes or
 // UTF-16 units (a text, converted to UTF-8 as the renderer converts the page's texts).
 // Encoded messages and regions: u32 length, then the bytes; the length 0xFFFFFFFF stands for
 // a message without a region. A decode result: u8 accepted, u8 reason (0 when accepted, else
-// the first failing check, 1 to 6 in the order of the arrival checks, no region first), and for an accepted
-// region u8 kind, u32 id, u16 channel length, the channel, u32 payload length, the payload,
-// then u32 count and the UTF-16 units of the payload read as UTF-8 the way CEF gives a text
-// to the page.
+// the first failing check, 1 to 6: no region, then the arrival checks in order), and for an
+// accepted region u8 kind, u32 id, u16 channel length, the channel, u32 payload length, the
+// payload, then u32 count and the UTF-16 units of the payload read as UTF-8 the way CEF gives
+// a text to the page.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -87,8 +87,8 @@ void WriteFile(const char* path, const Bytes& bytes) {
   if (!out) throw std::runtime_error(std::string("cannot write ") + path);
 }
 
-Bytes Encode(const Bytes& specs) {
-  Reader in(specs);
+Bytes Encode(const Bytes& blueprints) {
+  Reader in(blueprints);
   Bytes out;
   while (!in.AtEnd()) {
     const uint8_t form = in.U8();

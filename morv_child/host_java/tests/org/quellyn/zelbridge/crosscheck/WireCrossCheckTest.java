@@ -9,6 +9,7 @@ import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -36,7 +37,7 @@ class WireCrossCheckTest {
   private static Path scratch;
 
   /** A message as both sides are asked to build it; a text is UTF-16 as the page holds it. */
-  private record Spec(BridgeKind kind, int id, String channel, byte[] bytes, String text) {
+  private record Blueprint(BridgeKind kind, int id, String channel, byte[] bytes, String text) {
     OutboundMessage build() {
       switch (kind) {
         case BINARY:
@@ -95,31 +96,31 @@ class WireCrossCheckTest {
     return out.toString();
   }
 
-  private static List<Spec> corpus() {
+  private static List<Blueprint> corpus() {
     final Random random = new Random(SEED);
-    final List<Spec> specs = new ArrayList<>();
+    final List<Blueprint> blueprints = new ArrayList<>();
     final int[] ids = {0, 1, 2, 7, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
     for (BridgeKind kind : BridgeKind.values()) {
       for (int id : ids) {
         final int useId = kind.code() >= 2 ? id : 0;
-        specs.add(kind == BridgeKind.BINARY
-            ? new Spec(kind, 0, "c", new byte[0], null)
-            : new Spec(kind, useId, "chat", null, ""));
-        specs.add(kind == BridgeKind.BINARY
-            ? new Spec(kind, 0, "x".repeat(255), new byte[] {0, (byte) 0x80, (byte) 0xFF}, null)
-            : new Spec(kind, useId, "~ ~", null, "\uD800a\uDFFF\uD83D\uDE00\u0000"));
+        blueprints.add(kind == BridgeKind.BINARY
+            ? new Blueprint(kind, 0, "c", new byte[0], null)
+            : new Blueprint(kind, useId, "chat", null, ""));
+        blueprints.add(kind == BridgeKind.BINARY
+            ? new Blueprint(kind, 0, "x".repeat(255), new byte[] {0, (byte) 0x80, (byte) 0xFF}, null)
+            : new Blueprint(kind, useId, "~ ~", null, "\uD800a\uDFFF\uD83D\uDE00\u0000"));
       }
     }
-    specs.add(new Spec(BridgeKind.BINARY, 0, "big", randomBytes(random, 300_000), null));
-    specs.add(new Spec(BridgeKind.TEXT, 0, "big", null, text(random, 100_000)));
+    blueprints.add(new Blueprint(BridgeKind.BINARY, 0, "big", randomBytes(random, 300_000), null));
+    blueprints.add(new Blueprint(BridgeKind.TEXT, 0, "big", null, text(random, 100_000)));
     for (int i = 0; i < 1500; i++) {
       final BridgeKind kind = BridgeKind.values()[random.nextInt(5)];
       final int id = kind.code() >= 2 ? random.nextInt() : 0;
-      specs.add(kind == BridgeKind.BINARY
-          ? new Spec(kind, 0, channel(random), randomBytes(random, random.nextInt(600)), null)
-          : new Spec(kind, id, channel(random), null, text(random, 300)));
+      blueprints.add(kind == BridgeKind.BINARY
+          ? new Blueprint(kind, 0, channel(random), randomBytes(random, random.nextInt(600)), null)
+          : new Blueprint(kind, id, channel(random), null, text(random, 300)));
     }
-    return specs;
+    return blueprints;
   }
 
   private static byte[] randomBytes(Random random, int length) {
@@ -168,16 +169,16 @@ class WireCrossCheckTest {
     }
   }
 
-  private static List<byte[]> encodeInCpp(List<Spec> specs) throws Exception {
+  private static List<byte[]> encodeInCpp(List<Blueprint> blueprints) throws Exception {
     final Out out = new Out();
-    for (Spec spec : specs) {
-      out.u8(spec.bytes() != null ? 0 : 1).u8(spec.kind().code()).u32(spec.id());
-      out.u16(spec.channel().length()).run(spec.channel().getBytes(java.nio.charset.StandardCharsets.US_ASCII));
-      if (spec.bytes() != null) {
-        out.u32(spec.bytes().length).run(spec.bytes());
+    for (Blueprint blueprint : blueprints) {
+      out.u8(blueprint.bytes() != null ? 0 : 1).u8(blueprint.kind().code()).u32(blueprint.id());
+      out.u16(blueprint.channel().length()).run(blueprint.channel().getBytes(StandardCharsets.US_ASCII));
+      if (blueprint.bytes() != null) {
+        out.u32(blueprint.bytes().length).run(blueprint.bytes());
       } else {
-        out.u32(spec.text().length());
-        for (int i = 0; i < spec.text().length(); i++) out.u16(spec.text().charAt(i));
+        out.u32(blueprint.text().length());
+        for (int i = 0; i < blueprint.text().length(); i++) out.u16(blueprint.text().charAt(i));
       }
     }
     final ByteBuffer in = ByteBuffer.wrap(run("encode", out.bytes.toByteArray())).order(ByteOrder.LITTLE_ENDIAN);
@@ -241,33 +242,33 @@ class WireCrossCheckTest {
 
   @Test
   void bothSidesEncodeTheSameBytesAndDecodeEachOthersMessages() throws Exception {
-    final List<Spec> specs = corpus();
+    final List<Blueprint> blueprints = corpus();
     final List<byte[]> fromJava = new ArrayList<>();
-    for (Spec spec : specs) fromJava.add(spec.build().toByteArray());
-    final List<byte[]> fromCpp = encodeInCpp(specs);
-    assertEquals(specs.size(), fromCpp.size());
+    for (Blueprint blueprint : blueprints) fromJava.add(blueprint.build().toByteArray());
+    final List<byte[]> fromCpp = encodeInCpp(blueprints);
+    assertEquals(blueprints.size(), fromCpp.size());
     final List<Decoded> cppReadsJava = decodeInCpp(fromJava);
-    for (int i = 0; i < specs.size(); i++) {
-      final Spec spec = specs.get(i);
-      final String why = "spec " + i + " (" + spec.kind() + " on \"" + spec.channel() + "\")";
+    for (int i = 0; i < blueprints.size(); i++) {
+      final Blueprint blueprint = blueprints.get(i);
+      final String why = "blueprint " + i + " (" + blueprint.kind() + " on \"" + blueprint.channel() + "\")";
       assertArrayEquals(fromCpp.get(i), fromJava.get(i), why + ": the same bytes");
 
       final Decoded cpp = cppReadsJava.get(i);
       assertTrue(cpp.accepted(), why);
-      assertEquals(spec.kind().code(), cpp.kind(), why);
-      assertEquals(spec.id(), cpp.id(), why);
-      assertEquals(spec.channel(), new String(cpp.channel(), java.nio.charset.StandardCharsets.ISO_8859_1), why);
+      assertEquals(blueprint.kind().code(), cpp.kind(), why);
+      assertEquals(blueprint.id(), cpp.id(), why);
+      assertEquals(blueprint.channel(), new String(cpp.channel(), StandardCharsets.ISO_8859_1), why);
 
       final InboundMessage java = ZelWire.decode(ByteBuffer.allocateDirect(fromCpp.get(i).length)
           .put(fromCpp.get(i)).flip());
-      assertEquals(spec.kind(), java.kind(), why);
-      assertEquals(spec.id(), java.requestId(), why);
-      assertEquals(spec.channel(), java.channel(), why);
+      assertEquals(blueprint.kind(), java.kind(), why);
+      assertEquals(blueprint.id(), java.requestId(), why);
+      assertEquals(blueprint.channel(), java.channel(), why);
       assertArrayEquals(cpp.payload(), java.payloadBytes(), why);
-      if (spec.bytes() != null) {
-        assertArrayEquals(spec.bytes(), java.payloadBytes(), why);
+      if (blueprint.bytes() != null) {
+        assertArrayEquals(blueprint.bytes(), java.payloadBytes(), why);
       } else {
-        final String expected = asThePageGetsIt(spec.text());
+        final String expected = asThePageGetsIt(blueprint.text());
         assertEquals(expected, cpp.textForThePage(), why + ": the text as CEF gives it to the page");
         assertEquals(expected, java.payloadText(), why + ": the text as the library gives it to the host");
       }
