@@ -124,7 +124,12 @@ const commands = {
 
 function handle(type, body) {
   if (type === 'Z') {
-    renderer.zel(body.readUInt32LE(0), new Uint8Array(body.subarray(4)));
+    try {
+      renderer.zel(body.readUInt32LE(0), new Uint8Array(body.subarray(4)));
+    } catch (error) {
+      // A frame that does not exist: CEF would not deliver it either.
+      process.stderr.write(`page_relay: ${error.message}\n`);
+    }
     flush();
     return;
   }
