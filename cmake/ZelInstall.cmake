@@ -7,6 +7,8 @@
 #   include/morv_child/bridge/zel_wire_codec.h, src/morv_child/bridge/zel_wire_codec.cc
 #                                the "ZEL" wire codec, compiled into the host's browser process
 #   java/org/quellyn/cliphold/NSPasteboardAPI.java   the Java class that binds cliphold
+#   java/org/quellyn/zelbridge/*.java, lib/zel-bridge-host.jar
+#                                the host's end of the page bridge in Java (the jar where a JDK built it)
 #   typings/zel-bridge.d.ts      TypeScript declarations of the page's zelBridge object, alone,
 #                                so that the folder can be copied into a page's sources
 #   examples/page/page.ts, examples/page/tsconfig.json
@@ -30,6 +32,11 @@ endif()
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/zel_frame/zel_frame.h DESTINATION include)
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/cliphold/java/org/quellyn/cliphold/NSPasteboardAPI.java
         DESTINATION java/org/quellyn/cliphold)
+file(GLOB ZEL_INSTALL_BRIDGE_JAVA ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/host_java/src/org/quellyn/zelbridge/*.java)
+install(FILES ${ZEL_INSTALL_BRIDGE_JAVA} DESTINATION java/org/quellyn/zelbridge)
+if(TARGET zel_bridge_java)
+  install(FILES ${ZEL_BRIDGE_JAR} DESTINATION lib)
+endif()
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/bridge/zel_wire_codec.h DESTINATION include/morv_child/bridge)
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/bridge/zel_wire_codec.cc DESTINATION src/morv_child/bridge)
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/typings/zel-bridge.d.ts DESTINATION typings)
@@ -41,7 +48,13 @@ install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/examples/page/page.ts
 if(ZEL_TESTS AND NOT ZEL_PLATFORM_FREE_ONLY)
   set(ZEL_INSTALL_EXPECTED include/zel_frame.h java/org/quellyn/cliphold/NSPasteboardAPI.java
       include/morv_child/bridge/zel_wire_codec.h src/morv_child/bridge/zel_wire_codec.cc
-      typings/zel-bridge.d.ts examples/page/page.ts examples/page/tsconfig.json)
+      typings/zel-bridge.d.ts examples/page/page.ts examples/page/tsconfig.json
+      java/org/quellyn/zelbridge/ZelBridgeHost.java)
+  set(ZEL_INSTALL_JAVA_CHECK)
+  if(TARGET zel_bridge_java)
+    list(APPEND ZEL_INSTALL_EXPECTED lib/zel-bridge-host.jar)
+    set(ZEL_INSTALL_JAVA_CHECK -DJAVAC=${Java_JAVAC_EXECUTABLE} -DJAR=${Java_JAR_EXECUTABLE})
+  endif()
   if(TARGET morv_child)
     list(APPEND ZEL_INSTALL_EXPECTED bin/morv_child.exe)
   endif()
@@ -62,5 +75,6 @@ if(ZEL_TESTS AND NOT ZEL_PLATFORM_FREE_ONLY)
   add_test(NAME install_layout
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/install-check
                    "-DEXPECTED=${ZEL_INSTALL_EXPECTED}" -DCXX=${CMAKE_CXX_COMPILER} ${_typescript}
+                   ${ZEL_INSTALL_JAVA_CHECK}
                    -P ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
 endif()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds the deliverables and shows each at work.
-#   1. The page bridge: a scripted host talks to the page in morv_child/demo/page.js through
-#      morv_child's ChildApp in a simulated renderer on Node's V8; then the launch file's
-#      schemes and the message routers.
+#   1. The page bridge: a Java host built on the zel-bridge-host library talks to the page in
+#      morv_child/demo/page.js through morv_child's ChildApp in a simulated renderer on Node's
+#      V8; then the launch file's schemes and the message routers.
 #   2. zel_frame under Wine: a framed window with three embedded stand-in browser views,
 #      resized, one view hidden, two swapped, maximized; screenshots in build/demo/screens/.
 #   3. morv_child.exe under Wine, started by a program that plays the host's browser process.
@@ -37,12 +37,15 @@ build windows
 # The install layout a host copies (docs/install.md).
 cmake --install build/windows --prefix build/dist/windows >/dev/null
 cmake --install build/linux --prefix build/dist/linux >/dev/null
-echo "install layout: build/dist/windows/ (morv_child.exe, zel_frame.dll, headers, Java class, typings)"
+echo "install layout: build/dist/windows/ (morv_child.exe, zel_frame.dll, headers, Java class and library, typings)"
 addon="$root/build/linux/cef_standin/addon/morv_renderer.node"
 
 echo
-echo "=== 1. morv_child: the page bridge between a page and the host (a renderer on Node's V8)"
-MORV_RENDERER_ADDON="$addon" node morv_child/demo/bridge_demo.mjs
+echo "=== 1. morv_child: the page bridge between a page (a renderer on Node's V8) and a Java host"
+echo "       built on the zel-bridge-host library (build/dist/linux/lib/zel-bridge-host.jar)"
+MORV_RENDERER_ADDON="$addon" java \
+  -cp build/dist/linux/lib/zel-bridge-host.jar:build/linux/morv_child/host_java/support-classes \
+  org.quellyn.zelbridge.demo.BridgeDemo morv_child/host_java/relay/page_relay.mjs morv_child/demo/page.js
 echo
 echo "--- 1b. morv_child: custom schemes from the launch file and the message routers"
 MORV_RENDERER_ADDON="$addon" node morv_child/demo/demo.mjs

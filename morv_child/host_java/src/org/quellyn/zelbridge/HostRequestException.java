@@ -1,0 +1,42 @@
+package org.quellyn.zelbridge;
+
+/**
+ * Why a host request's future failed: the page answered with an error ({@link
+ * PageErrorException}), no answer came in time ({@link RequestTimeoutException}), the page
+ * went away first ({@link PageGoneException}), or the request could not be sent ({@link
+ * RequestNotSentException}). Each carries the request's page, id and channel.
+ *
+ * <p>The future is completed with the exception itself; stages that depend on it see it
+ * wrapped in a {@link java.util.concurrent.CompletionException}, and {@code get()} in an
+ * {@link java.util.concurrent.ExecutionException}.
+ */
+public abstract class HostRequestException extends Exception {
+  private static final long serialVersionUID = 1L;
+
+  private final transient Object page;
+  private final int requestId;
+  private final String channel;
+
+  HostRequestException(String message, Object page, int requestId, String channel,
+      Throwable cause) {
+    super(message + " (request " + Integer.toUnsignedString(requestId) + " on channel \""
+        + channel + "\")", cause);
+    this.page = page;
+    this.requestId = requestId;
+    this.channel = channel;
+  }
+
+  /** The page key the request was sent to. */
+  public Object page() {
+    return page;
+  }
+
+  /** The request's id, unsigned 32-bit in an int. */
+  public int requestId() {
+    return requestId;
+  }
+
+  public String channel() {
+    return channel;
+  }
+}

@@ -1,0 +1,97 @@
+package org.quellyn.zelbridge;
+
+import java.nio.ByteBuffer;
+import java.nio.charset.StandardCharsets;
+
+/**
+ * A "ZEL" message that passed the arrival checks ({@link ZelWire#decode}): its fields, the
+ * channel name copied out (at most 255 bytes), and the payload as a view into the region,
+ * not copied. The view lives as long as the region it reads: take the payload's text or
+ * bytes before the process message is released.
+ */
+public final class InboundMessage {
+  private final BridgeKind kind;
+  private final int requestId;
+  private final ByteBuffer region;
+  private final byte[] channel;
+  private final int payloadOffset;
+  private final int payloadLength;
+
+  InboundMessage(BridgeKind kind, int requestId, ByteBuffer region, int channelLength,
+      int payloadLength) {
+    this.kind = kind;
+    this.requestId = requestId;
+    this.region = region;
+    this.channel = new byte[channelLength];
+    region.get(ZelWire.HEADER_SIZE, channel, 0, channelLength);
+    this.payloadOffset = ZelWire.HEADER_SIZE + channelLength;
+    this.payloadLength = payloadLength;
+  }
+
+  public BridgeKind kind() {
+    return kind;
+  }
+
+  /**
+   * The request id, an unsigned 32-bit value in an int ({@link Integer#toUnsignedString}
+   * shows it). Page requests carry odd ids; the renderer sends 0 with binary and text but
+   * the value is not checked.
+   */
+  public int requestId() {
+    return requestId;
+  }
+
+  /**
+   * The channel name, one char per byte (U+0000 to U+00FF). Pages use printable ASCII only,
+   * where this is the name itself; other bytes are not refused (the renderer does not
+   * refuse them either) and stay distinguishable, and an answer echoes them byte for byte.
+   */
+  public String channel() {
+    return new String(channel, StandardCharsets.ISO_8859_1);
+  }
+
+  /** A copy of the channel's bytes. */
+  public byte[] channelBytes() {
+    return channel.clone();
+  }
+
+  byte[] channelBytesShared() {
+    return channel;
+  }
+
+  /** Bytes of the payload. */
+  public int payloadLength() {
+    return payloadLength;
+  }
+
+  /** The whole message's size in bytes: 12 + channel length + payload length. */
+  public int size() {
+    return payloadOffset + payloadLength;
+  }
+
+  /**
+   * The payload as a read-only view into the region, from position 0 to its length; each
+   * call gives a new view. Valid only while the region is.
+   */
+  public ByteBuffer payload() {
+    return region.slice(payloadOffset, payloadLength).asReadOnlyBuffer();
+  }
+
+  /** The payload read as UTF-8 (kinds 1 to 4), each ill-formed part as U+FFFD. */
+  public String payloadText() {
+    return Utf8.decode(region, payloadOffset, payloadLength);
+  }
+
+  /** A copy of the payload's bytes. */
+  public byte[] payloadBytes() {
+    final byte[] out = new byte[payloadLength];
+    region.get(payloadOffset, out, 0, payloadLength);
+    return out;
+  }
+
+  @Override
+  public String toString() {
+    return kind + " id " + Integer.toUnsignedString(requestId) + " channel \"" + channel()
+        + "\", " + payloadLength + " payload bytes";
+  }
+}

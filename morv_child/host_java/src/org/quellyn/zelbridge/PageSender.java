@@ -1,0 +1,19 @@
+package org.quellyn.zelbridge;
+
+/**
+ * The host's few lines of glue that send a message to a page: ask the CEF binding for a
+ * shared-memory process message named "ZEL" of exactly {@link OutboundMessage#size()} bytes,
+ * let {@link OutboundMessage#writeTo} fill its memory, and send it to the page's frame in the
+ * renderer process.
+ *
+ * <p>Called from whatever thread sends (the caller of {@link ZelBridgeHost#sendText}, {@link
+ * ZelBridgeHost#request} or {@link PageRequest#reply}), possibly from several at once, never
+ * while the library holds a lock. An exception thrown here reaches that caller (for a host
+ * request: its future, as {@link RequestNotSentException}).
+ *
+ * @param <P> the host's page key
+ */
+@FunctionalInterface
+public interface PageSender<P> {
+  void send(P page, OutboundMessage message);
+}

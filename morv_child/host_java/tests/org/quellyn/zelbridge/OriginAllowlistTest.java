@@ -1,0 +1,135 @@
+package org.quellyn.zelbridge;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.util.ArrayList;
+import java.util.List;
+import org.junit.jupiter.api.Test;
+
+/** The renderer's matching rules, row for row, with the user-information rule as mended. */
+class OriginAllowlistTest {
+  private record Match(String why, String entry, String url, boolean matches) {}
+
+  // User information next to what stays allowed, so the refusal is seen not to spill over.
+  private static final List<Match> USER_INFORMATION = List.of(
+      new Match("the entry's host as the user name, port-like password",
+          "https://app.example.com", "https://app.example.com:x@evil.example/", false),
+      new Match("the entry's host as the user name, bare password",
+          "https://app.example.com", "https://app.example.com:@evil.example", false),
+      new Match("several @, the last one counts",
+          "https://app.example.com", "https://app.example.com:a@b@evil.example/path", false),
+      new Match("user information ending in a query",
+          "https://app.example.com", "https://app.example.com:x@evil.example?q", false),
+      new Match("user information ending in a fragment",
+          "https://app.example.com", "https://app.example.com:x@evil.example#f", false),
+      new Match("user information after a port-like entry",
+          "https://app.example.com:443", "https://app.example.com:443:x@evil.example/", false),
+      new Match("an entry with user information, more user information after it",
+          "https://user@app.example.com", "https://user@app.example.com:x@evil.example/", false),
+      new Match("an entry reaching one byte into the authority",
+          "https://a", "https://a:x@evil.example/", false),
+      new Match("any port", "https://app.example.com", "https://app.example.com:8443/", true),
+      new Match("port and path", "https://app.example.com", "https://app.example.com:8443/a/b", true),
+      new Match("@ in the path", "https://app.example.com", "https://app.example.com/u@v", true),
+      new Match("@ in the query", "https://app.example.com", "https://app.example.com?mail=a@b", true),
+      new Match("@ in the fragment",
+          "https://app.example.com", "https://app.example.com#x@evil.example", true),
+      new Match("@ after a port, inside the path",
+          "https://app.example.com", "https://app.example.com:8443/x@evil.example", true),
+      new Match("an entry that holds the user information itself",
+          "https://user@app.example.com", "https://user@app.example.com/path", true),
+      new Match("a longer prefix with a path",
+          "https://app.example.com/app", "https://app.example.com/app/x", true),
+      new Match("a longer prefix with a path, @ further on",
+          "https://app.example.com/app", "https://app.example.com/app?to=a@b", true),
+      new Match("a scheme-only entry", "https", "https://anything.example/", true),
+      new Match("a scheme-only entry with its colon", "https:", "https://anything.example/", true),
+      // The mend: an entry that does not reach into the authority names no host to hide.
+      new Match("a scheme-only entry admits user information", "https",
+          "https://user@anything.example/", true),
+      new Match("a scheme and colon admit user information", "https:",
+          "https://user:pw@anything.example/", true),
+      new Match("scheme and // alone: the next byte is no delimiter", "https://",
+          "https://user@anything.example/", false),
+      new Match("a URL without an authority keeps its @", "mailto", "mailto:someone@example.com", true));
+
+  private static final List<Match> PREFIX = List.of(
+      new Match("exactly the entry", "https://app.example.com", "https://app.example.com", true),
+      new Match("path", "https://app.example.com", "https://app.example.com/index.html", true),
+      new Match("query", "https://app.example.com", "https://app.example.com?x=1", true),
+      new Match("fragment", "https://app.example.com", "https://app.example.com#top", true),
+      new Match("host extended by another label",
+          "https://app.example.com", "https://app.example.com.evil.example/", false),
+      new Match("host extended by letters",
+          "https://app.example.com", "https://app.example.community/", false),
+      new Match("host in capitals in the entry", "https://APP.example.com", "https://app.example.com/", false),
+      new Match("scheme in capitals in the URL", "https://app.example.com", "HTTPS://app.example.com/", false),
+      new Match("entry longer than the URL", "https://app.example.com/", "https://app.example.com", false),
+      new Match("another scheme", "https://app.example.com", "http://app.example.com/", false),
+      new Match("no default port removal", "https://app.example.com:443", "https://app.example.com/", false),
+      new Match("entry ending in a slash, then the end",
+          "https://app.example.com/", "https://app.example.com/", true),
+      new Match("entry ending in a slash, then a query",
+          "https://app.example.com/", "https://app.example.com/?q", true),
+      new Match("entry ending in a slash, then a path segment",
+          "https://app.example.com/", "https://app.example.com/index.html", false),
+      new Match("a path entry, the next segment merely begins the same",
+          "https://app.example.com/app", "https://app.example.com/application", false),
+      new Match("no decoding", "https://app.example.com/a b", "https://app.example.com/a%20b", false),
+      new Match("empty entry, empty URL", "", "", true),
+      new Match("empty entry, a URL beginning with a delimiter", "", "/path", true),
+      new Match("empty entry, an ordinary URL", "", "https://app.example.com/", false),
+      new Match("empty URL, non-empty entry", "https://app.example.com", "", false),
+      new Match("non-ASCII compared as UTF-8 bytes",
+          "https://b\u00fccher.example", "https://b\u00fccher.example/x", true),
+      new Match("non-ASCII differing in one byte",
+          "https://b\u00fccher.example", "https://b\u00fdcher.example/x", false));
+
+  @Test
+  void userInformationIsRefusedWhereItHidesTheEntrysHost() {
+    check(USER_INFORMATION);
+  }
+
+  @Test
+  void anEntryIsAPrefixFollowedByADelimiterOrTheEnd() {
+    check(PREFIX);
+  }
+
+  private static void check(List<Match> table) {
+    final List<String> wrong = new ArrayList<>();
+    for (Match m : table) {
+      if (OriginAllowlist.entryMatches(m.entry(), m.url()) != m.matches()) {
+        wrong.add(m.why() + ": entry \"" + m.entry() + "\", url \"" + m.url() + "\"");
+      }
+      if (OriginAllowlist.of(m.entry()).allows(m.url()) != m.matches()) {
+        wrong.add("through a list: " + m.why());
+      }
+    }
+    assertEquals(List.of(), wrong);
+  }
+
+  @Test
+  void theFirstMatchingEntryInOrderDecides() {
+    final OriginAllowlist list = OriginAllowlist.of("https://a.example", "", "https://b.example:8080");
+    assertTrue(list.allows("https://b.example:8080/x"));
+    assertTrue(list.allows("https://a.example"));
+    assertTrue(list.allows(""));  // through the empty entry
+    assertFalse(list.allows("https://b.example/"));
+    assertFalse(list.allows("https://a.example:x@evil.example/"));
+  }
+
+  @Test
+  void anEmptyListMatchesNothingAndTheEntriesStayAsGiven() {
+    assertFalse(OriginAllowlist.of().allows("https://app.example.com/"));
+    assertFalse(OriginAllowlist.of().allows(""));
+    final List<String> entries = new ArrayList<>(List.of("https://a.example"));
+    final OriginAllowlist list = new OriginAllowlist(entries);
+    entries.set(0, "https://evil.example");
+    assertEquals(List.of("https://a.example"), list.entries());
+    assertFalse(list.allows("https://evil.example/"));
+    assertThrows(UnsupportedOperationException.class, () -> list.entries().add("x"));
+  }
+}
