@@ -48,8 +48,13 @@ if(ZEL_TESTS AND NOT ZEL_PLATFORM_FREE_ONLY)
   endif()
   # Joined with "," so that the list stays one argument on the test's command line.
   string(REPLACE ";" "," ZEL_INSTALL_EXPECTED "${ZEL_INSTALL_EXPECTED}")
+  # The installed codec's compile check takes GCC-style options; MSVC's cl is left out.
+  set(zel_install_check_cxx ${CMAKE_CXX_COMPILER})
+  if(MSVC)
+    set(zel_install_check_cxx "")
+  endif()
   add_test(NAME install_layout
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/install-check
-                   "-DEXPECTED=${ZEL_INSTALL_EXPECTED}" -DCXX=${CMAKE_CXX_COMPILER}
+                   "-DEXPECTED=${ZEL_INSTALL_EXPECTED}" -DCXX=${zel_install_check_cxx}
                    -P ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
 endif()
