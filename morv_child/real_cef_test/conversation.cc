@@ -87,10 +87,16 @@ const char* Conversation::PhaseName(Phase phase) {
 std::vector<Step> Conversation::PhaseSteps(Phase phase) {
   switch (phase) {
     case Phase::kConversation:
-      return {Step::kSchemePage,         Step::kBridgeOnAllowedPage, Step::kTextBothWays,
-              Step::kBinaryBothWays,     Step::kPageRequest,         Step::kHostRequestPromise,
-              Step::kErrorHostToPage,    Step::kErrorPageToHost,
-              Step::kWaitingRequestHoldsItsChannel,                  Step::kSyncAnswerBeforeMicrotasks,
+      return {Step::kSchemePage,
+              Step::kBridgeOnAllowedPage,
+              Step::kTextBothWays,
+              Step::kBinaryBothWays,
+              Step::kPageRequest,
+              Step::kHostRequestPromise,
+              Step::kErrorHostToPage,
+              Step::kErrorPageToHost,
+              Step::kWaitingRequestHoldsItsChannel,
+              Step::kSyncAnswerBeforeMicrotasks,
               Step::kRouterQuery};
     case Phase::kCrossSite:
       return {Step::kCrossSiteNavigation};
@@ -144,8 +150,14 @@ void Conversation::BeginPhase(Phase phase) {
       host_.GoBack(Role::kMain);
       break;
     case Phase::kKeeper:
-      // A fresh a.html, whatever the earlier phases left: its click opens the popup.
-      host_.LoadUrl(Role::kMain, kPageA);
+      // a.html's click opens the popup: the a.html shown now, if it has its bridge, else a
+      // fresh one.
+      if (main_page_ == "a.html" && main_bridge_ == "object") {
+        keeper_clicked_ = true;
+        host_.Click(Role::kMain);
+      } else {
+        host_.LoadUrl(Role::kMain, kPageA);
+      }
       break;
     case Phase::kRefused:
       host_.CreateBrowser(Role::kRefused, kRefusedPage);
@@ -249,10 +261,12 @@ void Conversation::OnReady(Role role, const Ready& ready) {
     return;
   }
   if (role != Role::kMain) return;
+  main_page_ = ready.page;
+  main_bridge_ = ready.bridge;
   if (ready.page == "first.html" && phase_ == Phase::kConversation) {
     OnFirstPageReady(ready);
-  } else if (ready.page == site_page_ &&
-             (phase_ == Phase::kCrossSite || phase_ == Phase::kSameSite || phase_ == Phase::kBack)) {
+  } else if (ready.page == site_page_ && (phase_ == Phase::kCrossSite ||
+                                          phase_ == Phase::kSameSite || phase_ == Phase::kBack)) {
     CheckSitePage(site_step_, site_page_, ready);
   } else if (phase_ == Phase::kKeeper && ready.page == "a.html" && !keeper_clicked_) {
     keeper_clicked_ = true;
@@ -300,7 +314,8 @@ void Conversation::OnFirstPageReady(const Ready& ready) {
     return;
   }
   steps_.Pass(Step::kBridgeOnAllowedPage, "typeof zelBridge is \"object\"; ZEL_CONFIG sent now");
-  host_.SendZelConfig(Role::kMain, std::vector<std::string>(std::begin(kAllowlist), std::end(kAllowlist)));
+  host_.SendZelConfig(Role::kMain,
+                      std::vector<std::string>(std::begin(kAllowlist), std::end(kAllowlist)));
   SendConversation();
 }
 
@@ -364,8 +379,8 @@ void Conversation::OnConversationMessage(const WireMessage& m) {
     }
   } else if (request_answer && m.request_id == ask_id_) {
     if (m.kind == WireKind::kReply && m.payload == "answer:q") {
-      steps_.Pass(Step::kHostRequestPromise, "request " + std::to_string(ask_id_) +
-                                                 " answered " + Quoted(m.payload));
+      steps_.Pass(Step::kHostRequestPromise,
+                  "request " + std::to_string(ask_id_) + " answered " + Quoted(m.payload));
     } else {
       steps_.Fail(Step::kHostRequestPromise, "answered with " + Describe(m));
     }
@@ -373,13 +388,15 @@ void Conversation::OnConversationMessage(const WireMessage& m) {
               kAskOrder);
   } else if (m.kind == WireKind::kText && m.channel == "release") {
     if (m.payload != "released:now") {
-      steps_.Fail(Step::kWaitingRequestHoldsItsChannel, "\"release\" came back as " + Quoted(m.payload));
+      steps_.Fail(Step::kWaitingRequestHoldsItsChannel,
+                  "\"release\" came back as " + Quoted(m.payload));
     }
     NoteOrder(ask_order_, "the other channel's text", Step::kWaitingRequestHoldsItsChannel,
               kAskOrder);
   } else if (m.kind == WireKind::kText && m.channel == "ask") {
     if (m.payload != "held:behind") {
-      steps_.Fail(Step::kWaitingRequestHoldsItsChannel, "\"ask\" came back as " + Quoted(m.payload));
+      steps_.Fail(Step::kWaitingRequestHoldsItsChannel,
+                  "\"ask\" came back as " + Quoted(m.payload));
     }
     NoteOrder(ask_order_, "the text held behind it", Step::kWaitingRequestHoldsItsChannel,
               kAskOrder);
@@ -387,8 +404,8 @@ void Conversation::OnConversationMessage(const WireMessage& m) {
     const bool refuse = m.request_id == refuse_id_;
     const std::string expected = refuse ? "refused:r" : "NO_HANDLER:no-handler";
     if (m.kind != WireKind::kError || m.payload != expected) {
-      steps_.Fail(Step::kErrorPageToHost, "expected the error " + Quoted(expected) + ", got " +
-                                              Describe(m));
+      steps_.Fail(Step::kErrorPageToHost,
+                  "expected the error " + Quoted(expected) + ", got " + Describe(m));
     }
     (refuse ? refuse_ok_ : no_handler_ok_) = true;
     if (refuse_ok_ && no_handler_ok_) {
@@ -405,7 +422,8 @@ void Conversation::OnConversationMessage(const WireMessage& m) {
     }
     NoteOrder(sync_order_, "the text its microtask sent", Step::kSyncAnswerBeforeMicrotasks,
               kSyncOrder);
-  } else if (m.kind == WireKind::kRequest && (m.channel == "page-ask" || m.channel == "page-refuse")) {
+  } else if (m.kind == WireKind::kRequest &&
+             (m.channel == "page-ask" || m.channel == "page-refuse")) {
     const Step step = m.channel == "page-ask" ? Step::kPageRequest : Step::kErrorHostToPage;
     if (m.request_id % 2 == 0) {
       steps_.Fail(step, "the page's request id " + std::to_string(m.request_id) + " is even");
@@ -437,7 +455,8 @@ void Conversation::OnConversationMessage(const WireMessage& m) {
 void Conversation::CheckSitePage(Step step, const std::string& page, const Ready& ready) {
   site_detail_ = ready.persisted ? "restored from the back-forward cache" : "loaded";
   if (ready.bridge != "object") {
-    steps_.Fail(step, page + " (" + site_detail_ + "): typeof zelBridge is " + Quoted(ready.bridge));
+    steps_.Fail(step,
+                page + " (" + site_detail_ + "): typeof zelBridge is " + Quoted(ready.bridge));
     return;
   }
   whoami_id_ = NextHostRequestId();
@@ -465,8 +484,8 @@ void Conversation::OnSitePageMessage(const WireMessage& m) {
 
 void Conversation::JudgeSitePage() {
   if (whoami_answer_.empty() || site_echo_.empty()) return;
-  const std::string seen = "request answered by " + Quoted(whoami_answer_) + ", text echoed as " +
-                           Quoted(site_echo_);
+  const std::string seen =
+      "request answered by " + Quoted(whoami_answer_) + ", text echoed as " + Quoted(site_echo_);
   if (whoami_answer_ == site_page_ && site_echo_ == "echo:" + site_page_ + ":hello") {
     steps_.Pass(site_step_, site_page_ + " " + site_detail_ + ": " + seen);
   } else {
@@ -481,10 +500,12 @@ void Conversation::OnKeeperReady(int64_t query_id, const std::string& bridge,
   if (bridge == "undefined") {
     steps_.Pass(Step::kNoBridgeInSecondBrowser, "typeof zelBridge in the popup is \"undefined\"");
   } else {
-    steps_.Fail(Step::kNoBridgeInSecondBrowser, "typeof zelBridge in the popup is " + Quoted(bridge));
+    steps_.Fail(Step::kNoBridgeInSecondBrowser,
+                "typeof zelBridge in the popup is " + Quoted(bridge));
   }
   if (note != "kept") {
-    steps_.Fail(Step::kOldInstallationRefused, "the popup could not keep a.html's functions: " + note);
+    steps_.Fail(Step::kOldInstallationRefused,
+                "the popup could not keep a.html's functions: " + note);
     host_.AnswerQuery(query_id, "nothing to call");
     return;
   }

@@ -105,6 +105,10 @@ class Conversation {
   int phase_generation_ = 0;
   uint32_t next_host_request_id_ = 2;  // the host's own ids: even, to tell them apart
 
+  // What the main browser showed last.
+  std::string main_page_;
+  std::string main_bridge_;
+
   // The conversation page.
   int first_load_status_ = 0;
   bool first_ready_seen_ = false;

@@ -58,8 +58,8 @@ bool WriteLaunchFile(const std::wstring& path, const std::string& records) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, records.data(), static_cast<DWORD>(records.size()), &written,
-                            nullptr);
+  const BOOL ok =
+      WriteFile(file, records.data(), static_cast<DWORD>(records.size()), &written, nullptr);
   CloseHandle(file);
   return ok && written == records.size();
 }

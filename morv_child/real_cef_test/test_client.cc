@@ -129,15 +129,15 @@ bool TestClient::OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
                                int /*popup_id*/, const CefString& target_url,
                                const CefString& /*target_frame_name*/,
                                CefLifeSpanHandler::WindowOpenDisposition /*target_disposition*/,
-                               bool user_gesture,
-                               const CefPopupFeatures& /*popup_features*/,
+                               bool user_gesture, const CefPopupFeatures& /*popup_features*/,
                                CefWindowInfo& window_info, CefRefPtr<CefClient>& client,
                                CefBrowserSettings& /*settings*/,
                                CefRefPtr<CefDictionaryValue>& extra_info,
                                bool* /*no_javascript_access*/) {
   const std::optional<Role> opener = RoleOf(browser);
-  const bool wanted = !finishing_ && ((opener == Role::kMain && !BrowserOf(Role::kKeeper)) ||
-                                      (opener == Role::kRefused && !BrowserOf(Role::kRefusedPopup)));
+  const bool wanted =
+      !finishing_ && ((opener == Role::kMain && !BrowserOf(Role::kKeeper)) ||
+                      (opener == Role::kRefused && !BrowserOf(Role::kRefusedPopup)));
   steps_.Note(std::string(wanted ? "popup allowed: " : "popup refused: ") + target_url.ToString() +
               (user_gesture ? " (user gesture)" : " (no user gesture)"));
   if (!wanted) return true;

@@ -52,10 +52,10 @@ class TestClient : public CefClient,
   // CefLifeSpanHandler
   bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int popup_id,
                      const CefString& target_url, const CefString& target_frame_name,
-                     CefLifeSpanHandler::WindowOpenDisposition target_disposition, bool user_gesture,
-                     const CefPopupFeatures& popup_features, CefWindowInfo& window_info,
-                     CefRefPtr<CefClient>& client, CefBrowserSettings& settings,
-                     CefRefPtr<CefDictionaryValue>& extra_info,
+                     CefLifeSpanHandler::WindowOpenDisposition target_disposition,
+                     bool user_gesture, const CefPopupFeatures& popup_features,
+                     CefWindowInfo& window_info, CefRefPtr<CefClient>& client,
+                     CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue>& extra_info,
                      bool* no_javascript_access) override;
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
   void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
@@ -73,16 +73,14 @@ class TestClient : public CefClient,
 
   // CefRequestHandler
   bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                      CefRefPtr<CefRequest> request, bool user_gesture,
-                      bool is_redirect) override;
+                      CefRefPtr<CefRequest> request, bool user_gesture, bool is_redirect) override;
   void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, TerminationStatus status,
                                  int error_code, const CefString& error_string) override;
 
   // CefMessageRouterBrowserSide::Handler
   using CefMessageRouterBrowserSide::Handler::OnQuery;
   bool OnQuery(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int64_t query_id,
-               const CefString& request, bool persistent,
-               CefRefPtr<Callback> callback) override;
+               const CefString& request, bool persistent, CefRefPtr<Callback> callback) override;
   void OnQueryCanceled(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                        int64_t query_id) override;
 

@@ -12,7 +12,7 @@ namespace real_cef_test {
 namespace {
 
 // The pages of the run share one document; page.js plays each one's part.
-constexpr const char* kPageNames[] = {"first.html", "a.html",       "b.html",
+constexpr const char* kPageNames[] = {"first.html",  "a.html",       "b.html",
                                       "keeper.html", "refused.html", "popup.html"};
 
 std::string FileNameOf(const std::string& url) {
@@ -50,8 +50,9 @@ CefRefPtr<CefResourceHandler> TestPageFactory::Create(CefRefPtr<CefBrowser> /*br
   CefRefPtr<CefStreamReader> stream = source.resource ? ResourceStream(source.resource) : nullptr;
   if (!stream) {
     static char not_found[] = "not found";
-    return new CefStreamResourceHandler(404, "Not Found", "text/plain", CefResponse::HeaderMap(),
-                                        CefStreamReader::CreateForData(not_found, sizeof not_found - 1));
+    return new CefStreamResourceHandler(
+        404, "Not Found", "text/plain", CefResponse::HeaderMap(),
+        CefStreamReader::CreateForData(not_found, sizeof not_found - 1));
   }
   return new CefStreamResourceHandler(source.mime_type, stream);
 }

@@ -30,8 +30,8 @@ function bridgeType(win) {
 
 // On every showing of the page, a restore from the back-forward cache included.
 function reportReady(persisted) {
-  const fields = ["ready", pageName, location.href, location.origin, bridgeType(window), String(persisted)];
-  return query(fields.join("|"));
+  const fields = [pageName, location.href, location.origin, bridgeType(window), String(persisted)];
+  return query(["ready", ...fields].join("|"));
 }
 
 // ---- first.html: every kind of message both ways ------------------------------------------
@@ -110,7 +110,8 @@ async function callThroughTheOldInstallation(kept) {
   try {
     const pending = kept.request("stale", "through the old installation");
     requested = await Promise.race([
-      pending.then((reply) => "resolved " + reply, (error) => "rejected " + (error && error.message)),
+      pending.then((reply) => "resolved " + reply,
+                   (error) => "rejected " + (error && error.message)),
       new Promise((resolve) => setTimeout(() => resolve("still pending after 3 s"), 3000)),
     ]);
   } catch (error) {
@@ -138,7 +139,9 @@ function openKeeperOnClick() {
 
 // -------------------------------------------------------------------------------------------
 
-if (pageName === "first.html" && bridgeType(window) === "object") startConversation(window.zelBridge);
+if (pageName === "first.html" && bridgeType(window) === "object") {
+  startConversation(window.zelBridge);
+}
 if ((pageName === "a.html" || pageName === "b.html") && bridgeType(window) === "object") {
   startSitePage(window.zelBridge);
 }
