@@ -107,7 +107,7 @@ std::vector<Step> Conversation::PhaseSteps(Phase phase) {
     case Phase::kKeeper:
       return {Step::kNoBridgeInSecondBrowser, Step::kOldInstallationRefused};
     case Phase::kRefused:
-      return {Step::kRefusedOrigin, Step::kRefusedPopup};
+      return {Step::kRefusedOrigin, Step::kRefusedPopup, Step::kConfigReplacesExtraInfo};
     case Phase::kDone:
       break;
   }
@@ -221,6 +221,12 @@ void Conversation::OnQuery(Role role, int64_t query_id, const std::string& reque
     EndPhaseIfDecided();
     return;
   }
+  if (kind == "recheck" && role == Role::kRefused) {
+    // Answered once the popup was judged: the new allowlist would bridge its documents too.
+    recheck_query_ = query_id;
+    if (steps_.IsDecided(Step::kRefusedPopup)) AllowRefusedPage();
+    return;
+  }
   host_.AnswerQuery(query_id, kind == "ready" ? "go" : "ok");
   if (kind == "ready" && fields.size() == 6) {
     OnReady(role, Ready{fields[1], fields[2], fields[3], fields[4], fields[5] == "true"});
@@ -232,6 +238,13 @@ void Conversation::OnQuery(Role role, int64_t query_id, const std::string& reque
     }
   } else if (kind == "stale" && role == Role::kKeeper && fields.size() == 3) {
     OnStaleReport(fields[1], fields[2]);
+  } else if (kind == "rechecked" && role == Role::kRefused && fields.size() == 2) {
+    if (fields[1] == "object") {
+      steps_.Pass(Step::kConfigReplacesExtraInfo, "typeof zelBridge is now \"object\"");
+    } else {
+      steps_.Fail(Step::kConfigReplacesExtraInfo,
+                  "typeof zelBridge after the ZEL_CONFIG is " + Quoted(fields[1]));
+    }
   } else if (kind == "opened" && role == Role::kRefused && fields.size() == 2) {
     refused_first_document_ = fields[1];
     steps_.Note("refused.html opened its popup; typeof zelBridge in its first document: " +
@@ -545,6 +558,17 @@ void Conversation::OnRefusedPopupSeen() {
   } else {
     steps_.Fail(Step::kRefusedPopup, seen);
   }
+  if (recheck_query_ >= 0) AllowRefusedPage();
+}
+
+void Conversation::AllowRefusedPage() {
+  // Sent to refused.html's frame before the answer, so it arrives first: the retry of the
+  // "ZEL_CONFIG" bridges the page, its renderer having recorded no bridge.
+  std::vector<std::string> allowlist(std::begin(kAllowlist), std::end(kAllowlist));
+  allowlist.push_back("zeltest://other");
+  host_.SendZelConfig(Role::kRefused, allowlist);
+  host_.AnswerQuery(recheck_query_, "go");
+  recheck_query_ = -1;
 }
 
 }  // namespace real_cef_test

@@ -94,6 +94,7 @@ class Conversation {
   void JudgeStaleCalls();
 
   void OnRefusedPopupSeen();
+  void AllowRefusedPage();
 
   uint32_t NextHostRequestId();
   void Send(Role role, WireKind kind, uint32_t id, const std::string& channel,
@@ -140,6 +141,7 @@ class Conversation {
   // The refused page and its popup.
   std::string refused_first_document_;
   std::string refused_popup_page_;
+  int64_t recheck_query_ = -1;
 };
 
 }  // namespace real_cef_test

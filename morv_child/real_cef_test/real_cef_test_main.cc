@@ -135,6 +135,7 @@ int Run() {
   }
 
   CefRunMessageLoop();
+  if (client) client->Shutdown();
   client = nullptr;
   CefShutdown();
 

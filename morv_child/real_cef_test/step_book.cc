@@ -40,6 +40,9 @@ const char* StepBook::Title(Step step) {
       return "a page outside the allowlist has no zelBridge";
     case Step::kRefusedPopup:
       return "a popup of that page has no zelBridge, neither its first document nor its page";
+    case Step::kConfigReplacesExtraInfo:
+      return "a ZEL_CONFIG that allows that page replaces the extra information's list: the "
+             "page gets zelBridge without a reload";
     case Step::kCount:
       break;
   }

@@ -28,6 +28,7 @@ enum class Step {
   kOldInstallationRefused,
   kRefusedOrigin,
   kRefusedPopup,
+  kConfigReplacesExtraInfo,
   kCount
 };
 

@@ -73,7 +73,12 @@ TestClient::TestClient(StepBook& steps) : steps_(steps), conversation_(*this, st
   router_->AddHandler(this, false);
 }
 
-TestClient::~TestClient() { router_->RemoveHandler(this); }
+void TestClient::Shutdown() {
+  if (!router_) return;
+  router_->RemoveHandler(this);
+  router_ = nullptr;
+  queries_.clear();
+}
 
 void TestClient::Abort(const std::string& reason) {
   if (finishing_) return;
@@ -108,7 +113,9 @@ CefRefPtr<CefBrowser> TestClient::BrowserOf(Role role) const {
 bool TestClient::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                           CefProcessId source_process,
                                           CefRefPtr<CefProcessMessage> message) {
-  if (router_->OnProcessMessageReceived(browser, frame, source_process, message)) return true;
+  if (router_ && router_->OnProcessMessageReceived(browser, frame, source_process, message)) {
+    return true;
+  }
   if (message->GetName() != "ZEL") return false;
   const std::optional<Role> role = RoleOf(browser);
   CefRefPtr<CefSharedMemoryRegion> region = message->GetSharedMemoryRegion();
@@ -166,7 +173,7 @@ void TestClient::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
 }
 
 void TestClient::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
-  router_->OnBeforeClose(browser);
+  if (router_) router_->OnBeforeClose(browser);
   const std::optional<Role> role = RoleOf(browser);
   roles_.erase(browser->GetIdentifier());
   if (role && browsers_.count(*role) && browsers_[*role]->IsSame(browser)) browsers_.erase(*role);
@@ -199,13 +206,13 @@ void TestClient::OnPaint(CefRefPtr<CefBrowser> /*browser*/, PaintElementType /*t
 bool TestClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                 CefRefPtr<CefRequest> /*request*/, bool /*user_gesture*/,
                                 bool /*is_redirect*/) {
-  router_->OnBeforeBrowse(browser, frame);
+  if (router_) router_->OnBeforeBrowse(browser, frame);
   return false;
 }
 
 void TestClient::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, TerminationStatus status,
                                            int error_code, const CefString& error_string) {
-  router_->OnRenderProcessTerminated(browser);
+  if (router_) router_->OnRenderProcessTerminated(browser);
   const std::optional<Role> role = RoleOf(browser);
   steps_.Note(std::string("the renderer process of the ") + (role ? RoleName(*role) : "?") +
               " ended: status " + std::to_string(static_cast<int>(status)) + ", code " +

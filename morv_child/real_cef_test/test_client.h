@@ -36,6 +36,8 @@ class TestClient : public CefClient,
   TestClient& operator=(const TestClient&) = delete;
 
   void Start() { conversation_.Start(); }
+  // After the message loop, before CefShutdown: lets go of the router.
+  void Shutdown();
   // The run's time limit: whatever is still open is left as it is.
   void Abort(const std::string& reason);
   void OnTimer(int token);
@@ -97,7 +99,7 @@ class TestClient : public CefClient,
   void Finish() override;
 
  private:
-  ~TestClient() override;
+  ~TestClient() override = default;
 
   std::optional<Role> RoleOf(const CefRefPtr<CefBrowser>& browser) const;
   CefRefPtr<CefBrowser> BrowserOf(Role role) const;

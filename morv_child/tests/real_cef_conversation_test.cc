@@ -33,6 +33,7 @@ struct Faults {
   bool refused_page_bridged = false;     // a fresh process bridges a page outside the allowlist
   bool popup_first_document_bridged = false;  // an empty-URL first document gets the bridge
   bool keeper_never_opens = false;            // the popup of a.html never comes
+  bool config_does_not_replace = false;       // "ZEL_CONFIG" leaves the extra information's list
 };
 
 std::string FileName(const std::string& url) { return url.substr(url.find_last_of('/') + 1); }
@@ -77,7 +78,13 @@ class PageModel : public HostActions {
       Show(url, false);
     } else if (role == Role::kRefused) {
       Query(Role::kRefused,
-            ReadyReport(url, faults_.refused_page_bridged ? "object" : "undefined", false));
+            ReadyReport(url, faults_.refused_page_bridged ? "object" : "undefined", false),
+            [this](const std::string&) {
+              Query(Role::kRefused, "recheck", [this](const std::string&) {
+                Query(Role::kRefused,
+                      std::string("rechecked|") + (refused_page_allowed_ ? "object" : "undefined"));
+              });
+            });
     }
   }
 
@@ -120,8 +127,13 @@ class PageModel : public HostActions {
     }
   }
 
-  void SendZelConfig(Role, const std::vector<std::string>& allowlist) override {
-    allowlist_sent = allowlist;
+  void SendZelConfig(Role role, const std::vector<std::string>& allowlist) override {
+    if (role == Role::kMain) allowlist_sent = allowlist;
+    if (role == Role::kRefused && !faults_.config_does_not_replace) {
+      for (const std::string& entry : allowlist) {
+        if (entry == "zeltest://other") refused_page_allowed_ = true;
+      }
+    }
   }
 
   void AnswerQuery(int64_t query_id, const std::string& answer) override {
@@ -245,6 +257,7 @@ class PageModel : public HostActions {
   bool bridged_ = false;
   std::vector<std::string> history_;
   bool keeper_open_ = false;
+  bool refused_page_allowed_ = false;
   uint32_t ask_id_ = 0;
   std::vector<std::string> held_;
 };
@@ -288,7 +301,7 @@ TEST(RealCefPlan, ACorrectRendererPassesEveryStepInTimeAndEndsTheRun) {
   EXPECT_EQ(outcome.limits_expired, 0) << outcome.lines;
   EXPECT_EQ(outcome.allowlist_sent,
             (std::vector<std::string>{"zeltest://app", "https://app.zel.test"}));
-  EXPECT_NE(outcome.lines.find("real_cef_test: 18 of 18 steps seen\n"), std::string::npos)
+  EXPECT_NE(outcome.lines.find("real_cef_test: 19 of 19 steps seen\n"), std::string::npos)
       << outcome.lines;
 }
 
@@ -348,7 +361,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 {Step::kRefusedPopup}},
                       FaultCase{"popup_never_opens",
                                 With(&Faults::keeper_never_opens),
-                                {Step::kNoBridgeInSecondBrowser, Step::kOldInstallationRefused}}),
+                                {Step::kNoBridgeInSecondBrowser, Step::kOldInstallationRefused}},
+                      FaultCase{"zel_config_does_not_replace_the_list",
+                                With(&Faults::config_does_not_replace),
+                                {Step::kConfigReplacesExtraInfo}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // The documented bytes of two messages, and messages the arrival checks refuse.

@@ -120,7 +120,7 @@ async function callThroughTheOldInstallation(kept) {
   query(["stale", sent, requested].join("|")).catch(() => {});
 }
 
-// ---- refused.html: outside the allowlist, opens popup.html on a click ---------------------
+// ---- refused.html: outside the allowlist, opens popup.html on a click, then is allowed -----
 
 function openPopupOnClick() {
   document.addEventListener("click", () => {
@@ -155,6 +155,10 @@ if (pageName === "keeper.html") {
     const ready = reportReady(event.persisted);
     // The router's answer travels back and is reported, which closes its round trip.
     if (pageName === "first.html") ready.then((answer) => query("router-answer|" + answer));
+    // The host answers once it has sent a "ZEL_CONFIG" that allows this page.
+    if (pageName === "refused.html") {
+      ready.then(() => query("recheck")).then(() => query("rechecked|" + bridgeType(window)));
+    }
     ready.catch(() => {});
   });
 }
