@@ -37,8 +37,12 @@ for source in "$root"/morv_child/*.cc "$root"/morv_child/bridge/*.cc; do
     *) neutral+=("$source"); windows+=("$source") ;;
   esac
 done
+# The program's own sources; its plan's unit test (*_test.cc) is built with GoogleTest instead.
 for source in "$root"/morv_child/real_cef_test/*.cc; do
-  [ -e "$source" ] && windows+=("$source")
+  case $source in
+    *_test.cc) ;;
+    *) [ -e "$source" ] && windows+=("$source") ;;
+  esac
 done
 
 # CEF's headers are included as system headers, as the builds do: warnings-as-errors is

@@ -1,4 +1,4 @@
-// The plan of the real-CEF end-to-end program (real_cef_test/conversation.cc), which can
+// The plan of the real-CEF end-to-end program (conversation.cc), which can
 // only run against CEF on Windows, driven here by a model of its pages: the parts that
 // page.js plays, as a renderer with a correct morv_child answers them, and the same with one
 // fault each. The plan must see every step on the first and fail exactly the step that each
