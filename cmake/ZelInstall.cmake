@@ -72,9 +72,14 @@ if(ZEL_TESTS AND NOT ZEL_PLATFORM_FREE_ONLY)
   if(ZEL_NODE AND ZEL_TSC AND EXISTS ${ZEL_TSC})
     set(_typescript -DNODE=${ZEL_NODE} -DTSC=${ZEL_TSC})
   endif()
+  # The installed codec's compile checks take GCC-style options; MSVC's cl is left out.
+  set(zel_install_check_cxx ${CMAKE_CXX_COMPILER})
+  if(MSVC)
+    set(zel_install_check_cxx "")
+  endif()
   add_test(NAME install_layout
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/install-check
-                   "-DEXPECTED=${ZEL_INSTALL_EXPECTED}" -DCXX=${CMAKE_CXX_COMPILER} ${_typescript}
+                   "-DEXPECTED=${ZEL_INSTALL_EXPECTED}" -DCXX=${zel_install_check_cxx} ${_typescript}
                    ${ZEL_INSTALL_JAVA_CHECK}
                    -P ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
 endif()

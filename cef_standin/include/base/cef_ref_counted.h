@@ -7,9 +7,16 @@
 
 namespace base {
 
+template <class T, typename Traits>
+class RefCountedThreadSafe;
+
+// Deletes through RefCountedThreadSafe, so a class with a protected destructor needs to
+// befriend only RefCountedThreadSafe<T>.
 template <class T>
 struct DefaultRefCountedThreadSafeTraits {
-  static void Destruct(const T* x) { delete x; }
+  static void Destruct(const T* x) {
+    RefCountedThreadSafe<T, DefaultRefCountedThreadSafeTraits>::DeleteInternal(x);
+  }
 };
 
 template <class T, typename Traits = DefaultRefCountedThreadSafeTraits<T>>
@@ -31,6 +38,11 @@ class RefCountedThreadSafe {
 
  private:
   friend struct DefaultRefCountedThreadSafeTraits<T>;
+  template <typename U>
+  static void DeleteInternal(const U* x) {
+    delete x;
+  }
+
   mutable AtomicRefCount ref_count_;
 };
 

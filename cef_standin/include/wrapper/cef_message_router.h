@@ -10,7 +10,6 @@
 #include "include/cef_frame.h"
 #include "include/cef_process_message.h"
 #include "include/cef_v8.h"
-#include "include/wrapper/cef_helpers.h"
 
 // Names of the window functions a router installs, and the size above which responses
 // travel in shared memory. Both names must be non-empty.
@@ -22,9 +21,9 @@ struct CefMessageRouterConfig {
   size_t message_size_threshold;
 };
 
+// Deleted on the thread that drops the last reference, the renderer's main thread.
 class CefMessageRouterRendererSide
-    : public base::RefCountedThreadSafe<CefMessageRouterRendererSide,
-                                        CefDeleteOnRenderThread> {
+    : public base::RefCountedThreadSafe<CefMessageRouterRendererSide> {
  public:
   // nullptr when either function name of |config| is empty.
   static CefRefPtr<CefMessageRouterRendererSide> Create(const CefMessageRouterConfig& config);
@@ -46,11 +45,7 @@ class CefMessageRouterRendererSide
                                         CefRefPtr<CefProcessMessage> message) = 0;
 
  protected:
-  friend struct CefDeleteOnRenderThread;
-  friend class base::RefCountedThreadSafe<CefMessageRouterRendererSide,
-                                          CefDeleteOnRenderThread>;
-
-  CefMessageRouterRendererSide() = default;
+  friend class base::RefCountedThreadSafe<CefMessageRouterRendererSide>;
   virtual ~CefMessageRouterRendererSide() = default;
 };
 
