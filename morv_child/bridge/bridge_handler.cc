@@ -86,6 +86,8 @@ void BridgeHandler::SendText(const CefV8ValueList& arguments, CefString& excepti
                       exception)) {
     return;
   }
+  // GetStringValue is a copy of CEF's (of the argument's own copy): the text is held
+  // twice in UTF-16 while it is encoded into the message.
   SendBridgeText(zel_wire::kText, 0, channel, arguments[1]->GetStringValue(), exception);
 }
 

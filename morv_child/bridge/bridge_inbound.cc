@@ -28,7 +28,7 @@ constexpr char kRequestTooLongError[] = "REQUEST_TOO_LONG";
 constexpr char kAnswerTooLongError[] = "ZelBridge: answer too long";
 
 // The host's UTF-8 decoded straight from where it lies (the region or a queued copy) into
-// the string's own UTF-16 memory, with CEF's conversion: exactly `length` bytes are read,
+// `text`'s own UTF-16 memory, with CEF's conversion: exactly `length` bytes are read,
 // and every ill-formed part becomes U+FFFD. False, with `text` empty, for a text longer
 // than V8's longest string: handing that to V8 would end the renderer. Texts that cannot
 // be too long are not measured; the decoded length is checked too, so that a conversion
@@ -44,8 +44,10 @@ bool DecodePageText(const uint8_t* bytes, size_t length, CefString& text) {
   return false;
 }
 
-// The page's string of the host's UTF-8; false when the text cannot become one. The
-// UTF-16 form is gone again before any page code runs with the string.
+// The page's string of the host's UTF-8; false when the text cannot become one. CEF
+// copies: CreateString keeps a UTF-16 copy of its own in the value for as long as the
+// value lives, and V8 makes its own string of it when the page gets it. Only our decoded
+// form is gone again before any page code runs.
 bool MakePageString(const uint8_t* bytes, size_t length, CefRefPtr<CefV8Value>* string) {
   CefString text;
   if (!DecodePageText(bytes, length, text)) return false;
@@ -54,8 +56,9 @@ bool MakePageString(const uint8_t* bytes, size_t length, CefRefPtr<CefV8Value>* 
 }
 
 // Resolves (kReply) or rejects (kError) a page request's promise with the host's text. An
-// answer that cannot become a page string rejects with a short error of our own. The
-// UTF-16 form is gone again before the context is left and page reactions may run.
+// answer that cannot become a page string rejects with a short error of our own. Our
+// decoded form and CreateString's copy are gone again before the context is left and
+// page reactions may run; V8's own string stays with the promise.
 void SettleWithAnswer(const CefRefPtr<CefV8Value>& promise, uint8_t kind,
                       const std::vector<uint8_t>& payload) {
   CefString text;
@@ -107,7 +110,7 @@ void ChildApp::DispatchInbound(uint64_t key, uint8_t kind, uint32_t request_id,
   std::string name(channel);
   if ((kind == zel_wire::kBinary || kind == zel_wire::kText) &&
       bridge->inbound_queues.count(name) == 0) {
-    // An idle channel: read straight from the region, no copy of our own.
+    // An idle channel: read straight from the region, no queued copy of our own.
     if (kind == zel_wire::kBinary) {
       DeliverBinary(key, name, payload, payload_length);
     } else {
