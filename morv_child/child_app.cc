@@ -46,7 +46,7 @@ bool ChildApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
       HandleZelConfig(browser, frame, message);
       return true;
     case ChildMessage::kZel:
-      HandleZelMessage(message);
+      HandleZelMessage(browser, frame, message);
       return true;
     case ChildMessage::kForRouters:
       break;

@@ -20,6 +20,18 @@
 class BridgeHandler;
 class PromiseSettleHandler;
 
+// The bridge of one page: its main-world context, the handler behind its `zelBridge`, and
+// the inbound queues of its channels. A page in the back-forward cache keeps its own while
+// the browser's next page has another.
+struct BridgeInstallation {
+  CefRefPtr<CefV8Context> context;
+  CefRefPtr<BridgeHandler> handler;
+  std::map<std::string, ChannelQueue> inbound_queues;
+  CefRefPtr<CefBrowser> browser;
+  int browser_id = 0;
+  std::string page;  // the identifier of the page's main frame
+};
+
 class ChildApp : public CefApp, public CefRenderProcessHandler {
  public:
   ChildApp();
@@ -60,34 +72,52 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   // Records the context, makes a new handler and puts `zelBridge` on the global object.
   void InstallZelBridge(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                         CefRefPtr<CefV8Context> context);
-  // Forgets the installation: pending requests, handler tables, queues, handler, context.
-  void ResetBridgeState();
 
-  // "ZEL": a bridge message from the host.
-  void HandleZelMessage(CefRefPtr<CefProcessMessage> message);
-  void DispatchInbound(uint8_t kind, uint32_t request_id, std::string_view channel,
+  // The recorded installations, seen from the page `page` of the browser `browser_id`.
+  std::vector<InstalledPage> InstalledPages(int browser_id, const std::string& page) const;
+  // The installation numbered `key`, or nullptr once it is gone. Looked up again after
+  // every call into the page: page code may reset or replace any installation.
+  BridgeInstallation* FindBridge(uint64_t key);
+  // Forgets one installation: pending requests, handler tables, queues, handler, context.
+  // Its page functions refuse every later call.
+  void ResetBridgeState(uint64_t key);
+
+  // The installation a "ZEL" message addressed to `frame` is for (0 for none): that of
+  // the frame's page (the frame itself, or the main frame above a sub-frame), else the
+  // current page's.
+  uint64_t BridgeForMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame);
+  // "ZEL": a bridge message from the host, for the installation of the page of `frame`.
+  void HandleZelMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                        CefRefPtr<CefProcessMessage> message);
+  void DispatchInbound(uint64_t key, uint8_t kind, uint32_t request_id, std::string_view channel,
                        const uint8_t* payload, size_t payload_length);
-  void EnqueueInbound(const std::string& channel, std::shared_ptr<const BridgeMessage> message);
-  void DrainChannel(const std::string& channel);
-  void DeliverBinary(const std::string& channel, const uint8_t* payload, size_t payload_length);
-  void DeliverText(const std::string& channel, const uint8_t* payload, size_t payload_length);
+  void EnqueueInbound(uint64_t key, const std::string& channel,
+                      std::shared_ptr<const BridgeMessage> message);
+  void DrainChannel(uint64_t key, const std::string& channel);
+  void DeliverBinary(uint64_t key, const std::string& channel, const uint8_t* payload,
+                     size_t payload_length);
+  void DeliverText(uint64_t key, const std::string& channel, const uint8_t* payload,
+                   size_t payload_length);
   // True when the request now waits for its promise at the head of its queue.
-  bool DeliverHostRequest(const BridgeMessage& message);
-  void SettlePageRequest(const BridgeMessage& message);
-  bool SendErrorReply(uint32_t request_id, const std::string& channel, const std::string& text);
+  bool DeliverHostRequest(uint64_t key, const BridgeMessage& message);
+  void SettlePageRequest(uint64_t key, const BridgeMessage& message);
+  // Whether the message `token` is the head of `channel`'s queue in installation `key`.
+  bool IsHeadOf(uint64_t key, const std::string& channel, uint64_t token);
   // A settle function of a host request's promise ran: answers and resumes the channel
-  // only if `token` is still the head of `channel`'s queue and nothing answered yet.
-  void AnswerSettledRequest(const std::string& channel, uint64_t token, uint32_t request_id,
-                            const SettleAnswer& answer, bool* answered);
+  // only if `token` is still the head of `channel`'s queue in installation `key` and
+  // nothing answered yet.
+  void AnswerSettledRequest(uint64_t key, const std::string& channel, uint64_t token,
+                            uint32_t request_id, const SettleAnswer& answer, bool* answered);
 
   friend class PromiseSettleHandler;
 
-  // Declaration order is destruction order in reverse: the bridge state goes before the
-  // routers, the inbound queues last.
-  std::map<std::string, ChannelQueue> inbound_queues_;
+  // Declaration order is destruction order in reverse: the bridges (with their inbound
+  // queues) go before the routers.
   RouterMap routers_;
-  CefRefPtr<BridgeHandler> bridge_handler_;
-  CefRefPtr<CefV8Context> bridge_context_;
+  // The bridge of each page that has one, by installation number, oldest first: at most
+  // one browser's pages, the current one and those in the back-forward cache.
+  std::map<uint64_t, BridgeInstallation> bridges_;
+  uint64_t next_bridge_ = 1;
   std::vector<std::string> allowed_origins_;
   // One counter of page request ids for the whole process, shared with every handler.
   std::shared_ptr<RequestIdCounter> request_ids_ = std::make_shared<RequestIdCounter>();

@@ -23,6 +23,16 @@ std::vector<std::string> AllowlistEntries(CefRefPtr<CefListValue> list) {
   return entries;
 }
 
+// Whether `context` is the page's own (main) world of `frame`. CEF announces the contexts
+// of every script world with the same OnContextCreated and offers no way to ask a context
+// for its world; the frame's GetV8Context() answers the main world's, so the main world is
+// the context that is the same as it. (For an isolated world of a frame whose main world
+// does not exist yet, that call makes the main world, announced nested inside it.)
+bool IsMainWorld(CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context) {
+  CefRefPtr<CefV8Context> main_world = frame->GetV8Context();
+  return main_world && context && main_world->IsSame(context);
+}
+
 }  // namespace
 
 bool ChildApp::IsOriginAllowed(std::string_view url) const {
@@ -31,45 +41,56 @@ bool ChildApp::IsOriginAllowed(std::string_view url) const {
 
 void ChildApp::OnBridgeContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                       CefRefPtr<CefV8Context> context) {
-  if (!frame || !frame->IsMain()) return;
+  if (!frame || !frame->IsMain() || !browser) return;
+  // First: asking for the main world may announce another context, nested, which the
+  // facts below must already know of.
+  const bool is_main_world = IsMainWorld(frame, context);
   const std::string url = frame->GetURL().ToString();
   ContextFacts facts;
   facts.is_main = true;
+  facts.is_main_world = is_main_world;
   facts.url_empty = url.empty();
   facts.allowlist_empty = allowed_origins_.empty();
   facts.url_allowed = !url.empty() && IsOriginAllowed(url);
-  facts.recorded_valid = bridge_context_ && bridge_context_->IsValid();
+  facts.blocked_by_recorded = RecordedBlocksNewContext(
+      InstalledPages(browser->GetIdentifier(), frame->GetIdentifier().ToString()));
   if (InstallsOnContextCreated(facts)) InstallZelBridge(browser, frame, context);
 }
 
 void ChildApp::OnBridgeContextReleased(CefRefPtr<CefBrowser> /*browser*/,
                                        CefRefPtr<CefFrame> /*frame*/,
                                        CefRefPtr<CefV8Context> context) {
-  if (bridge_context_ && bridge_context_->IsSame(context)) ResetBridgeState();
-}
-
-void ChildApp::ResetBridgeState() {
-  if (bridge_handler_) bridge_handler_->DropPageState();
-  // Clearing may run while a delivery of this channel is under way: DrainChannel and the
-  // settle step look their queue up again after every call into the page.
-  inbound_queues_.clear();
-  bridge_handler_ = nullptr;
-  bridge_context_ = nullptr;
+  // Only the released page's own installation: the browser's other pages keep theirs.
+  for (const auto& [key, bridge] : bridges_) {
+    if (bridge.context && bridge.context->IsSame(context)) {
+      ResetBridgeState(key);
+      return;
+    }
+  }
 }
 
 void ChildApp::HandleZelConfig(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                CefRefPtr<CefProcessMessage> message) {
   allowed_origins_ = AllowlistEntries(message ? message->GetArgumentList() : nullptr);
-  if (bridge_context_ || !frame || !frame->IsMain()) return;
-  const std::string url = frame->GetURL().ToString();
+  if (!frame || !frame->IsMain() || !browser) return;
+  const auto facts_for = [&](CefRefPtr<CefV8Context> context) {
+    const std::string url = frame->GetURL().ToString();
+    RetryFacts facts;
+    facts.blocked_by_recorded = RecordedBlocksRetry(
+        InstalledPages(browser->GetIdentifier(), frame->GetIdentifier().ToString()));
+    facts.is_main = true;
+    facts.url_empty = url.empty();
+    facts.url_allowed = !url.empty() && IsOriginAllowed(url);
+    facts.context_valid = context && context->IsValid();
+    return facts;
+  };
+  // The page decides before its context is asked for: CEF makes a context that does not
+  // exist yet, and announces it nested inside the call.
+  if (!RetryAllowsPage(facts_for(nullptr))) return;
   CefRefPtr<CefV8Context> context = frame->GetV8Context();
-  RetryFacts facts;
-  facts.recorded = false;
-  facts.is_main = true;
-  facts.url_empty = url.empty();
-  facts.url_allowed = !url.empty() && IsOriginAllowed(url);
-  facts.context_valid = context && context->IsValid();
-  if (InstallsOnConfigRetry(facts)) InstallZelBridge(browser, frame, context);
+  // Decided again: a context made just now was announced (and perhaps bridged, by the
+  // same list) inside that call, and page code may have run there.
+  if (InstallsOnConfigRetry(facts_for(context))) InstallZelBridge(browser, frame, context);
 }
 
 void ChildApp::ApplyAllowlistFromExtraInfo(CefRefPtr<CefDictionaryValue> extra_info) {

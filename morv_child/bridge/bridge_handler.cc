@@ -8,6 +8,7 @@ namespace {
 
 constexpr char kUnknownFunctionError[] = "ZelBridge: unknown function: ";
 constexpr char kNoPromiseError[] = "ZelBridge: failed to create Promise";
+constexpr char kPageGoneError[] = "ZelBridge: page is gone";
 
 // The two checks every page function starts with: at least two arguments, the first a
 // string and the second of the function's type; then the channel. On failure `exception`
@@ -42,6 +43,12 @@ BridgeHandler::BridgeHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> 
 bool BridgeHandler::Execute(const CefString& name, CefRefPtr<CefV8Value> /*object*/,
                             const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
                             CefString& exception) {
+  // A call on an installation that is no longer the live one: nothing is sent or
+  // registered, and a request never gets a promise that nobody would settle.
+  if (page_gone_) {
+    exception = kPageGoneError;
+    return true;
+  }
   const std::string function = name.ToString();
   if (function == "sendBinary") {
     SendBinary(arguments, exception);
@@ -79,6 +86,8 @@ void BridgeHandler::SendText(const CefV8ValueList& arguments, CefString& excepti
                       exception)) {
     return;
   }
+  // GetStringValue is a copy of CEF's (of the argument's own copy): the text is held
+  // twice in UTF-16 while it is encoded into the message.
   SendBridgeText(zel_wire::kText, 0, channel, arguments[1]->GetStringValue(), exception);
 }
 
@@ -153,6 +162,7 @@ bool BridgeHandler::TakePendingRequest(uint32_t id, PendingRequest* out) {
 }
 
 void BridgeHandler::DropPageState() {
+  page_gone_ = true;
   // The promises are released unsettled, after the lock is dropped.
   std::map<uint32_t, PendingRequest> dropped;
   {

@@ -51,8 +51,11 @@ class BridgeHandler : public CefV8Handler {
   // Removes and returns the pending request `id`; false when there is none.
   bool TakePendingRequest(uint32_t id, PendingRequest* out);
 
-  // The reset on release of the bridged context: pending requests dropped unsettled under
-  // the lock, then the three handler tables.
+  // The reset when the installation goes (its page's context released, or replaced):
+  // pending requests dropped unsettled under the lock, then the three handler tables.
+  // From then on every page call is refused: the functions live on as long as V8 keeps
+  // them, in whatever page holds them, and must not send through a frame that may show
+  // another page by now.
   void DropPageState();
 
  private:
@@ -73,6 +76,7 @@ class BridgeHandler : public CefV8Handler {
   CefRefPtr<CefBrowser> browser_;
   CefRefPtr<CefFrame> frame_;
   std::shared_ptr<RequestIdCounter> request_ids_;
+  bool page_gone_ = false;
 
   IMPLEMENT_REFCOUNTING(BridgeHandler);
 };

@@ -1,12 +1,13 @@
-// Delivery of the host's "ZEL" messages to the page: per-channel order, the page's
-// handlers, host requests answered directly or once a promise settles, and the answers
-// to the page's own requests.
+// Delivery of the host's "ZEL" messages to the page they are addressed to: per-channel
+// order, the page's handlers, host requests answered directly or once a promise settles,
+// and the answers to the page's own requests.
 //
-// Page code runs inside every call of a page function, and promise reactions may run
-// before such a call returns; it may call the bridge, send, register, or cause a reset
-// of the whole bridge state. So nothing here holds an iterator, reference or pointer into
-// `inbound_queues_` or the handler tables across such a call: the queue is looked up
-// again afterwards, and a message is recognised by its token.
+// Page code runs inside every call of a page function, and its promise reactions run in
+// the Exit that balances the bridge's Enter (and at the end of the task); it may call the
+// bridge, send, register, release its page or have another installed. So nothing here
+// holds an iterator, reference or pointer into an installation, its queues or its handler
+// tables across such a call or such an Exit: the installation is looked up again by its
+// number, and a message is recognised by its token.
 #include <memory>
 #include <optional>
 #include <utility>
@@ -27,7 +28,7 @@ constexpr char kRequestTooLongError[] = "REQUEST_TOO_LONG";
 constexpr char kAnswerTooLongError[] = "ZelBridge: answer too long";
 
 // The host's UTF-8 decoded straight from where it lies (the region or a queued copy) into
-// the string's own UTF-16 memory, with CEF's conversion: exactly `length` bytes are read,
+// `text`'s own UTF-16 memory, with CEF's conversion: exactly `length` bytes are read,
 // and every ill-formed part becomes U+FFFD. False, with `text` empty, for a text longer
 // than V8's longest string: handing that to V8 would end the renderer. Texts that cannot
 // be too long are not measured; the decoded length is checked too, so that a conversion
@@ -43,8 +44,10 @@ bool DecodePageText(const uint8_t* bytes, size_t length, CefString& text) {
   return false;
 }
 
-// The page's string of the host's UTF-8; false when the text cannot become one. The
-// UTF-16 form is gone again before any page code runs with the string.
+// The page's string of the host's UTF-8; false when the text cannot become one. CEF
+// copies: CreateString keeps a UTF-16 copy of its own in the value for as long as the
+// value lives, and V8 makes its own string of it when the page gets it. Only our decoded
+// form is gone again before any page code runs.
 bool MakePageString(const uint8_t* bytes, size_t length, CefRefPtr<CefV8Value>* string) {
   CefString text;
   if (!DecodePageText(bytes, length, text)) return false;
@@ -53,8 +56,9 @@ bool MakePageString(const uint8_t* bytes, size_t length, CefRefPtr<CefV8Value>* 
 }
 
 // Resolves (kReply) or rejects (kError) a page request's promise with the host's text. An
-// answer that cannot become a page string rejects with a short error of our own. The
-// UTF-16 form is gone again before the context is left and page reactions may run.
+// answer that cannot become a page string rejects with a short error of our own. Our
+// decoded form and CreateString's copy are gone again before the context is left and
+// page reactions may run; V8's own string stays with the promise.
 void SettleWithAnswer(const CefRefPtr<CefV8Value>& promise, uint8_t kind,
                       const std::vector<uint8_t>& payload) {
   CefString text;
@@ -85,23 +89,32 @@ void SendAnswer(const CefRefPtr<BridgeHandler>& handler, uint8_t kind, uint32_t 
 
 }  // namespace
 
-void ChildApp::HandleZelMessage(CefRefPtr<CefProcessMessage> message) {
+void ChildApp::HandleZelMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                CefRefPtr<CefProcessMessage> message) {
   // `arrived` keeps the region mapped until the delivery is over.
   std::optional<ArrivedMessage> arrived = DecodeBridgeMessage(message);
   if (!arrived) return;
+  // No bridge for the addressed page: dropped, as with no bridge at all.
+  const uint64_t key = BridgeForMessage(browser, frame);
+  if (key == 0) return;
   const zel_wire::WireMessageView& view = arrived->view;
-  DispatchInbound(view.kind, view.request_id, view.channel, view.payload, view.payload_length);
+  DispatchInbound(key, view.kind, view.request_id, view.channel, view.payload,
+                  view.payload_length);
 }
 
-void ChildApp::DispatchInbound(uint8_t kind, uint32_t request_id, std::string_view channel,
-                               const uint8_t* payload, size_t payload_length) {
+void ChildApp::DispatchInbound(uint64_t key, uint8_t kind, uint32_t request_id,
+                               std::string_view channel, const uint8_t* payload,
+                               size_t payload_length) {
+  BridgeInstallation* bridge = FindBridge(key);
+  if (!bridge) return;
   std::string name(channel);
-  if ((kind == zel_wire::kBinary || kind == zel_wire::kText) && inbound_queues_.count(name) == 0) {
-    // An idle channel: read straight from the region, no copy of our own.
+  if ((kind == zel_wire::kBinary || kind == zel_wire::kText) &&
+      bridge->inbound_queues.count(name) == 0) {
+    // An idle channel: read straight from the region, no queued copy of our own.
     if (kind == zel_wire::kBinary) {
-      DeliverBinary(name, payload, payload_length);
+      DeliverBinary(key, name, payload, payload_length);
     } else {
-      DeliverText(name, payload, payload_length);
+      DeliverText(key, name, payload, payload_length);
     }
     return;
   }
@@ -111,23 +124,27 @@ void ChildApp::DispatchInbound(uint8_t kind, uint32_t request_id, std::string_vi
   message->channel = name;
   if (payload_length != 0) message->payload.assign(payload, payload + payload_length);
   message->token = next_message_token_++;
-  EnqueueInbound(name, std::move(message));
+  EnqueueInbound(key, name, std::move(message));
 }
 
-void ChildApp::EnqueueInbound(const std::string& channel,
+void ChildApp::EnqueueInbound(uint64_t key, const std::string& channel,
                               std::shared_ptr<const BridgeMessage> message) {
-  ChannelQueue& queue = inbound_queues_[channel];
+  BridgeInstallation* bridge = FindBridge(key);
+  if (!bridge) return;
+  ChannelQueue& queue = bridge->inbound_queues[channel];
   queue.messages.push_back(std::move(message));
-  if (!queue.delivering) DrainChannel(channel);
+  if (!queue.delivering) DrainChannel(key, channel);
 }
 
-void ChildApp::DrainChannel(const std::string& channel) {
+void ChildApp::DrainChannel(uint64_t key, const std::string& channel) {
   for (;;) {
-    auto entry = inbound_queues_.find(channel);
-    if (entry == inbound_queues_.end()) return;
+    BridgeInstallation* bridge = FindBridge(key);
+    if (!bridge) return;
+    auto entry = bridge->inbound_queues.find(channel);
+    if (entry == bridge->inbound_queues.end()) return;
     ChannelQueue& queue = entry->second;
     if (queue.messages.empty()) {
-      inbound_queues_.erase(entry);
+      bridge->inbound_queues.erase(entry);
       return;
     }
     queue.delivering = true;
@@ -135,31 +152,33 @@ void ChildApp::DrainChannel(const std::string& channel) {
     const std::shared_ptr<const BridgeMessage> message = queue.messages.front();
     switch (message->kind) {
       case zel_wire::kBinary:
-        DeliverBinary(channel, message->payload.data(), message->payload.size());
+        DeliverBinary(key, channel, message->payload.data(), message->payload.size());
         break;
       case zel_wire::kText:
-        DeliverText(channel, message->payload.data(), message->payload.size());
+        DeliverText(key, channel, message->payload.data(), message->payload.size());
         break;
       case zel_wire::kRequest:
-        if (DeliverHostRequest(*message)) return;  // waits at the head for its promise
+        if (DeliverHostRequest(key, *message)) return;  // waits at the head for its promise
         break;
       default:
-        SettlePageRequest(*message);
+        SettlePageRequest(key, *message);
         break;
     }
     // Looked up again: only if our message is still the head is this drain still in
     // charge of the channel. Otherwise a reset or a nested drain (a promise that settled
     // during the wiring) has taken over, and the queue is theirs.
-    if (!IsQueueHead(inbound_queues_, channel, message->token)) return;
-    inbound_queues_.find(channel)->second.messages.pop_front();
+    if (!IsHeadOf(key, channel, message->token)) return;
+    FindBridge(key)->inbound_queues.find(channel)->second.messages.pop_front();
   }
 }
 
-void ChildApp::DeliverBinary(const std::string& channel, const uint8_t* payload,
+void ChildApp::DeliverBinary(uint64_t key, const std::string& channel, const uint8_t* payload,
                              size_t payload_length) {
+  BridgeInstallation* bridge = FindBridge(key);
+  if (!bridge) return;
   // Taken before the call: the page may reset the bridge or replace its handler meanwhile.
-  CefRefPtr<BridgeHandler> handler = bridge_handler_;
-  CefRefPtr<CefV8Context> context = bridge_context_;
+  CefRefPtr<BridgeHandler> handler = bridge->handler;
+  CefRefPtr<CefV8Context> context = bridge->context;
   if (!handler || !context) return;
   CefRefPtr<CefV8Value> function = handler->FindHandler(HandlerTable::kBinary, channel);
   if (!function || !context->Enter()) return;
@@ -170,10 +189,12 @@ void ChildApp::DeliverBinary(const std::string& channel, const uint8_t* payload,
   context->Exit();
 }
 
-void ChildApp::DeliverText(const std::string& channel, const uint8_t* payload,
+void ChildApp::DeliverText(uint64_t key, const std::string& channel, const uint8_t* payload,
                            size_t payload_length) {
-  CefRefPtr<BridgeHandler> handler = bridge_handler_;
-  CefRefPtr<CefV8Context> context = bridge_context_;
+  BridgeInstallation* bridge = FindBridge(key);
+  if (!bridge) return;
+  CefRefPtr<BridgeHandler> handler = bridge->handler;
+  CefRefPtr<CefV8Context> context = bridge->context;
   if (!handler || !context) return;
   CefRefPtr<CefV8Value> function = handler->FindHandler(HandlerTable::kText, channel);
   if (!function) return;
@@ -184,36 +205,40 @@ void ChildApp::DeliverText(const std::string& channel, const uint8_t* payload,
   context->Exit();
 }
 
-bool ChildApp::DeliverHostRequest(const BridgeMessage& message) {
+bool ChildApp::DeliverHostRequest(uint64_t key, const BridgeMessage& message) {
+  BridgeInstallation* bridge = FindBridge(key);
+  if (!bridge) return false;
   // Handler object, context and function are taken before the page runs and used after
   // it, whatever the page changed meanwhile.
-  CefRefPtr<BridgeHandler> handler = bridge_handler_;
-  CefRefPtr<CefV8Context> context = bridge_context_;
+  CefRefPtr<BridgeHandler> handler = bridge->handler;
+  CefRefPtr<CefV8Context> context = bridge->context;
   if (!handler) return false;
   const uint32_t id = message.request_id;
   const std::string channel = message.channel;
   if (!context) {
-    SendErrorReply(id, channel, "NO_CONTEXT");
+    SendAnswer(handler, zel_wire::kError, id, channel, std::string("NO_CONTEXT"));
     return false;
   }
   CefRefPtr<CefV8Value> function = handler->FindHandler(HandlerTable::kRequest, channel);
   if (!function) {
-    SendErrorReply(id, channel, "NO_HANDLER:" + channel);
+    SendAnswer(handler, zel_wire::kError, id, channel, "NO_HANDLER:" + channel);
     return false;
   }
   CefRefPtr<CefV8Value> text;
   if (!MakePageString(message.payload.data(), message.payload.size(), &text)) {
-    SendErrorReply(id, channel, kRequestTooLongError);
+    SendAnswer(handler, zel_wire::kError, id, channel, std::string(kRequestTooLongError));
     return false;
   }
   if (!context->Enter()) {
-    SendErrorReply(id, channel, "CONTEXT_ENTER_FAILED");
+    SendAnswer(handler, zel_wire::kError, id, channel, std::string("CONTEXT_ENTER_FAILED"));
     return false;
   }
   // What GetException answers stays from the function's last call until a call throws
   // or returns: a call that ends with neither would answer with an old exception.
   function->ClearException();
   CefRefPtr<CefV8Value> result = function->ExecuteFunctionWithContext(context, nullptr, {text});
+  // From here on page code runs inside every call and inside Exit (the reactions it
+  // queued): each answer is sent before the Exit that may run more of the page.
   if (!result) {
     CefRefPtr<CefV8Exception> thrown = function->GetException();
     if (thrown) {
@@ -226,13 +251,13 @@ bool ChildApp::DeliverHostRequest(const BridgeMessage& message) {
   }
   if (result->IsPromise()) {
     // promise.then(thenFn).catch(catchFn): the catch also sees a rejection of the
-    // handler's own promise. An already settled promise can answer during these calls.
+    // handler's own promise. An already settled promise answers at the latest in Exit.
     const uint64_t token = message.token;
     auto answered = std::make_shared<bool>(false);
     CefRefPtr<CefV8Value> then_function = CefV8Value::CreateFunction(
-        "__zelThen", new PromiseSettleHandler(this, id, channel, false, token, answered));
+        "__zelThen", new PromiseSettleHandler(this, key, id, channel, false, token, answered));
     CefRefPtr<CefV8Value> catch_function = CefV8Value::CreateFunction(
-        "__zelCatch", new PromiseSettleHandler(this, id, channel, true, token, answered));
+        "__zelCatch", new PromiseSettleHandler(this, key, id, channel, true, token, answered));
     bool wired = false;
     CefRefPtr<CefV8Value> then = result->GetValue("then");
     if (then_function && catch_function && then && then->IsFunction()) {
@@ -259,33 +284,28 @@ bool ChildApp::DeliverHostRequest(const BridgeMessage& message) {
   return false;
 }
 
-void ChildApp::AnswerSettledRequest(const std::string& channel, uint64_t token,
+void ChildApp::AnswerSettledRequest(uint64_t key, const std::string& channel, uint64_t token,
                                     uint32_t request_id, const SettleAnswer& answer,
                                     bool* answered) {
   // A settle the page calls twice, after a failed wiring, or after a reset (perhaps with a
-  // new installation and new messages on the channel) does nothing.
-  if (*answered || !IsQueueHead(inbound_queues_, channel, token)) return;
+  // new installation and new messages on the channel) does nothing: tokens are never
+  // reused, so the head is the request's only while it waits in its own installation.
+  if (*answered || !IsHeadOf(key, channel, token)) return;
   *answered = true;
-  SendAnswer(bridge_handler_, answer.kind, request_id, channel, answer.text);
+  SendAnswer(FindBridge(key)->handler, answer.kind, request_id, channel, answer.text);
   // Sending runs no page code, so the head is still the answered request.
-  inbound_queues_.find(channel)->second.messages.pop_front();
-  DrainChannel(channel);
+  FindBridge(key)->inbound_queues.find(channel)->second.messages.pop_front();
+  DrainChannel(key, channel);
 }
 
-void ChildApp::SettlePageRequest(const BridgeMessage& message) {
-  CefRefPtr<BridgeHandler> handler = bridge_handler_;
+void ChildApp::SettlePageRequest(uint64_t key, const BridgeMessage& message) {
+  BridgeInstallation* bridge = FindBridge(key);
+  CefRefPtr<BridgeHandler> handler = bridge ? bridge->handler : nullptr;
   if (!handler) return;
   PendingRequest request;
   if (!handler->TakePendingRequest(message.request_id, &request)) return;
   if (!request.context || !request.promise || !request.context->Enter()) return;
   SettleWithAnswer(request.promise, message.kind, message.payload);
+  // The page's reactions to the settled promise run here.
   request.context->Exit();
-}
-
-bool ChildApp::SendErrorReply(uint32_t request_id, const std::string& channel,
-                              const std::string& text) {
-  if (!bridge_handler_) return false;
-  CefString discarded;
-  return bridge_handler_->SendBridgeMessage(zel_wire::kError, request_id, channel, text.data(),
-                                            text.size(), discarded);
 }

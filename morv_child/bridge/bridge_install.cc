@@ -1,4 +1,6 @@
 // Installation of the page's `zelBridge` object.
+#include <vector>
+
 #include "morv_child/bridge/bridge_handler.h"
 #include "morv_child/child_app.h"
 
@@ -11,13 +13,22 @@ constexpr const char* kPageFunctions[] = {"sendBinary", "sendText", "request",
 
 void ChildApp::InstallZelBridge(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                 CefRefPtr<CefV8Context> context) {
-  // A recorded bridge whose context is no longer valid is forgotten as a release would,
-  // or its waiting channels and pending requests would stay behind for good.
-  if (bridge_context_) ResetBridgeState();
+  // Recorded bridges whose context is no longer valid are forgotten as a release would,
+  // or their waiting channels and pending requests would stay behind for good.
+  std::vector<uint64_t> stale;
+  for (const auto& [key, bridge] : bridges_) {
+    if (!bridge.context || !bridge.context->IsValid()) stale.push_back(key);
+  }
+  for (uint64_t key : stale) ResetBridgeState(key);
   // The context is recorded first, so it is recorded even if the rest fails.
-  bridge_context_ = context;
-  bridge_handler_ = new BridgeHandler(browser, frame, request_ids_);
-  CefRefPtr<BridgeHandler> handler = bridge_handler_;
+  BridgeInstallation& bridge = bridges_[next_bridge_++];
+  bridge.context = context;
+  bridge.handler = new BridgeHandler(browser, frame, request_ids_);
+  bridge.browser = browser;
+  bridge.browser_id = browser ? browser->GetIdentifier() : 0;
+  bridge.page = frame ? frame->GetIdentifier().ToString() : std::string();
+  // Our own references: the page code that Exit may run can reset this installation.
+  CefRefPtr<BridgeHandler> handler = bridge.handler;
   const bool entered = context && context->Enter();
   CefRefPtr<CefV8Value> global = context ? context->GetGlobal() : nullptr;
   CefRefPtr<CefV8Value> object = CefV8Value::CreateObject(nullptr, nullptr);
@@ -27,5 +38,6 @@ void ChildApp::InstallZelBridge(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFram
     if (object && function) object->SetValue(name, function, V8_PROPERTY_ATTRIBUTE_READONLY);
   }
   if (global && object) global->SetValue("zelBridge", object, V8_PROPERTY_ATTRIBUTE_READONLY);
+  // Pending reactions of the process run here, and may do anything; nothing follows.
   if (entered) context->Exit();
 }

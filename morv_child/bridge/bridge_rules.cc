@@ -28,15 +28,42 @@ bool IsQueueHead(const std::map<std::string, ChannelQueue>& queues, const std::s
          found->second.messages.front()->token == token;
 }
 
+bool RecordedBlocksNewContext(const std::vector<InstalledPage>& pages) {
+  for (const InstalledPage& page : pages) {
+    if (page.valid && (!page.same_browser || page.same_page)) return true;
+  }
+  return false;
+}
+
+bool RecordedBlocksRetry(const std::vector<InstalledPage>& pages) {
+  for (const InstalledPage& page : pages) {
+    if (!page.same_browser || page.same_page) return true;
+  }
+  return false;
+}
+
+uint64_t InstallationForMessage(const std::vector<InstalledPage>& pages) {
+  uint64_t current = 0;
+  for (const InstalledPage& page : pages) {
+    if (page.same_page) return page.key;
+    if (page.current && page.key > current) current = page.key;
+  }
+  return current;
+}
+
 bool InstallsOnContextCreated(const ContextFacts& facts) {
-  if (!facts.is_main) return false;
+  // Isolated worlds (extensions, DevTools) share the frame but not the page's globals.
+  if (!facts.is_main || !facts.is_main_world) return false;
   // An empty URL is seen while a page reloads: hosts rely on the bridge being there.
   if (!facts.url_empty && !facts.allowlist_empty && !facts.url_allowed) return false;
-  return !facts.recorded_valid;
+  return !facts.blocked_by_recorded;
+}
+
+bool RetryAllowsPage(const RetryFacts& facts) {
+  // Unlike context creation, an empty URL or an empty list allows nothing here.
+  return !facts.blocked_by_recorded && facts.is_main && !facts.url_empty && facts.url_allowed;
 }
 
 bool InstallsOnConfigRetry(const RetryFacts& facts) {
-  // Unlike context creation, an empty URL or an empty list allows nothing here.
-  return !facts.recorded && facts.is_main && !facts.url_empty && facts.url_allowed &&
-         facts.context_valid;
+  return RetryAllowsPage(facts) && facts.context_valid;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "morv_child/bridge/bridge_message.h"
 
@@ -58,24 +59,52 @@ SettleAnswer SettleAnswerFor(bool is_catch, const SettleArgument& argument);
 bool IsQueueHead(const std::map<std::string, ChannelQueue>& queues, const std::string& channel,
                  uint64_t token);
 
+// One recorded installation as the decisions below see it, from a page in question: the
+// page of a new context, of a "ZEL_CONFIG" or of an arriving message. A page is named by
+// its main frame.
+struct InstalledPage {
+  uint64_t key = 0;           // installation number: a later installation has a larger one
+  bool valid = false;         // its context is still valid
+  bool same_browser = false;  // it belongs to the browser of the page in question
+  bool same_page = false;     // it is the bridge of the page in question
+  bool current = false;       // its page is its browser's current page (not cached)
+};
+
+// Whether the recorded installations keep a new context of a page from the bridge: one
+// still valid of another browser (one browser per process has the bridge), or of the same
+// page. Pages of the same browser in the back-forward cache do not: the browser's next
+// page gets its own bridge while they keep theirs.
+bool RecordedBlocksNewContext(const std::vector<InstalledPage>& pages);
+// The same for the retry on "ZEL_CONFIG", which yields to such an installation even when
+// its context is no longer valid.
+bool RecordedBlocksRetry(const std::vector<InstalledPage>& pages);
+// The installation an arriving message is for: that of the page it is addressed to;
+// otherwise that of the current page (the newest, should several count as current); 0
+// when there is none.
+uint64_t InstallationForMessage(const std::vector<InstalledPage>& pages);
+
 // Facts about a new V8 context, and whether it gets the bridge.
 struct ContextFacts {
   bool is_main = false;
+  bool is_main_world = false;        // the page's own world, not an isolated one
   bool url_empty = false;
   bool allowlist_empty = false;
-  bool url_allowed = false;      // the allowlist matches the URL
-  bool recorded_valid = false;   // a bridge context is recorded and still valid
+  bool url_allowed = false;          // the allowlist matches the URL
+  bool blocked_by_recorded = false;  // RecordedBlocksNewContext
 };
 bool InstallsOnContextCreated(const ContextFacts& facts);
 
 // Facts at a "ZEL_CONFIG", and whether it bridges the addressed frame's context now.
 struct RetryFacts {
-  bool recorded = false;  // a bridge context is recorded (valid or not)
+  bool blocked_by_recorded = false;  // RecordedBlocksRetry
   bool is_main = false;
   bool url_empty = false;
   bool url_allowed = false;
   bool context_valid = false;  // the frame has a context and it is valid
 };
+// Whether the page's URL lets the retry go on; asked before the frame's context is, since
+// asking for it makes one.
+bool RetryAllowsPage(const RetryFacts& facts);
 bool InstallsOnConfigRetry(const RetryFacts& facts);
 
 #endif  // MORV_CHILD_BRIDGE_BRIDGE_RULES_H_

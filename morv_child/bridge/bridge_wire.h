@@ -23,7 +23,8 @@ bool SendBridgeMessage(CefRefPtr<CefFrame> frame, uint8_t kind, uint32_t request
 
 // The same for a text payload: `text` (UTF-16) is measured, the limit tested, and then it
 // is encoded as UTF-8 straight into the builder's memory, with CEF's bytes for unpaired
-// surrogates. No copy of the text is made on the way.
+// surrogates. This makes no copy of its own; a page's text reaches it already copied by
+// CEF, twice (the argument's UTF-16 copy, and GetStringValue's).
 bool SendBridgeText(CefRefPtr<CefFrame> frame, uint8_t kind, uint32_t request_id,
                     std::string_view channel, const CefString& text, CefString& exception);
 

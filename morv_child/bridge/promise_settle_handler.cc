@@ -5,10 +5,11 @@
 #include "morv_child/bridge/bridge_rules.h"
 #include "morv_child/child_app.h"
 
-PromiseSettleHandler::PromiseSettleHandler(ChildApp* app, uint32_t request_id,
+PromiseSettleHandler::PromiseSettleHandler(ChildApp* app, uint64_t bridge, uint32_t request_id,
                                            std::string channel, bool is_catch, uint64_t token,
                                            std::shared_ptr<bool> answered)
     : app_(app),
+      bridge_(bridge),
       request_id_(request_id),
       channel_(std::move(channel)),
       is_catch_(is_catch),
@@ -38,7 +39,7 @@ bool PromiseSettleHandler::Execute(const CefString& /*name*/, CefRefPtr<CefV8Val
   // Held locally: page code run by the drain may drop the functions holding this object.
   const std::shared_ptr<bool> answered = answered_;
   const std::string channel = channel_;
-  app_->AnswerSettledRequest(channel, token_, request_id_, SettleAnswerFor(is_catch_, argument),
-                             answered.get());
+  app_->AnswerSettledRequest(bridge_, channel, token_, request_id_,
+                             SettleAnswerFor(is_catch_, argument), answered.get());
   return true;
 }

@@ -13,10 +13,10 @@ class ChildApp;
 
 class PromiseSettleHandler : public CefV8Handler {
  public:
-  // The then/catch pair of one request shares `answered`; `token` names the queued
-  // request message the pair answers.
-  PromiseSettleHandler(ChildApp* app, uint32_t request_id, std::string channel, bool is_catch,
-                       uint64_t token, std::shared_ptr<bool> answered);
+  // The then/catch pair of one request shares `answered`; `bridge` names the installation
+  // the request was delivered to and `token` the queued request message the pair answers.
+  PromiseSettleHandler(ChildApp* app, uint64_t bridge, uint32_t request_id, std::string channel,
+                       bool is_catch, uint64_t token, std::shared_ptr<bool> answered);
   PromiseSettleHandler(const PromiseSettleHandler&) = delete;
   PromiseSettleHandler& operator=(const PromiseSettleHandler&) = delete;
 
@@ -29,6 +29,7 @@ class PromiseSettleHandler : public CefV8Handler {
   ~PromiseSettleHandler() override = default;
 
   ChildApp* app_;  // the per-process object, which outlives every V8 context
+  uint64_t bridge_;
   uint32_t request_id_;
   std::string channel_;
   bool is_catch_;

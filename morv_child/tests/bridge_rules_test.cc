@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -116,13 +117,15 @@ TEST(IsQueueHead, OnlyTheSettleOfTheWaitingMessageMayAnswer) {
 }
 
 TEST(InstallsOnContextCreated, Table) {
-  const auto facts = [](bool is_main, bool url_empty, bool list_empty, bool allowed, bool recorded_valid) {
+  const auto facts = [](bool is_main, bool url_empty, bool list_empty, bool allowed, bool blocked,
+                        bool main_world = true) {
     ContextFacts f;
     f.is_main = is_main;
+    f.is_main_world = main_world;
     f.url_empty = url_empty;
     f.allowlist_empty = list_empty;
     f.url_allowed = allowed;
-    f.recorded_valid = recorded_valid;
+    f.blocked_by_recorded = blocked;
     return f;
   };
   const struct {
@@ -135,16 +138,18 @@ TEST(InstallsOnContextCreated, Table) {
       {"refused", facts(true, false, false, false, false), false},
       {"empty list allows every page", facts(true, false, true, false, false), true},
       {"empty URL, whatever the list", facts(true, true, false, false, false), true},
-      {"a valid bridge is recorded", facts(true, false, false, true, true), false},
-      {"empty URL, a valid bridge is recorded", facts(true, true, true, false, true), false},
+      {"a recorded bridge blocks", facts(true, false, false, true, true), false},
+      {"empty URL, a recorded bridge blocks", facts(true, true, true, false, true), false},
+      {"an isolated world, allowed", facts(true, false, false, true, false, false), false},
+      {"an isolated world, empty URL", facts(true, true, true, false, false, false), false},
   };
   for (const auto& c : cases) EXPECT_EQ(InstallsOnContextCreated(c.facts), c.installs) << c.why;
 }
 
 TEST(InstallsOnConfigRetry, Table) {
-  const auto facts = [](bool recorded, bool is_main, bool url_empty, bool allowed, bool valid) {
+  const auto facts = [](bool blocked, bool is_main, bool url_empty, bool allowed, bool valid) {
     RetryFacts f;
-    f.recorded = recorded;
+    f.blocked_by_recorded = blocked;
     f.is_main = is_main;
     f.url_empty = url_empty;
     f.url_allowed = allowed;
@@ -154,16 +159,79 @@ TEST(InstallsOnConfigRetry, Table) {
   const struct {
     const char* why;
     RetryFacts facts;
+    bool page_allowed;
     bool installs;
   } cases[] = {
-      {"allowed main frame with a valid context", facts(false, true, false, true, true), true},
-      {"a bridge is recorded", facts(true, true, false, true, true), false},
-      {"sub-frame", facts(false, false, false, true, true), false},
-      {"empty URL", facts(false, true, true, true, true), false},
-      {"not allowed (an empty list allows nothing here)", facts(false, true, false, false, true), false},
-      {"no valid context", facts(false, true, false, true, false), false},
+      {"allowed main frame with a valid context", facts(false, true, false, true, true), true, true},
+      {"a recorded bridge blocks", facts(true, true, false, true, true), false, false},
+      {"sub-frame", facts(false, false, false, true, true), false, false},
+      {"empty URL", facts(false, true, true, true, true), false, false},
+      {"not allowed (an empty list allows nothing here)", facts(false, true, false, false, true),
+       false, false},
+      {"no valid context (yet)", facts(false, true, false, true, false), true, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(InstallsOnConfigRetry(c.facts), c.installs) << c.why;
+  for (const auto& c : cases) {
+    EXPECT_EQ(RetryAllowsPage(c.facts), c.page_allowed) << c.why;
+    EXPECT_EQ(InstallsOnConfigRetry(c.facts), c.installs) << c.why;
+  }
+}
+
+// Recorded installations seen from a page in question.
+InstalledPage Page(uint64_t key, bool valid, bool same_browser, bool same_page, bool current) {
+  InstalledPage page;
+  page.key = key;
+  page.valid = valid;
+  page.same_browser = same_browser;
+  page.same_page = same_page;
+  page.current = current;
+  return page;
+}
+
+TEST(RecordedInstallations, BlockANewContextOrARetry) {
+  const struct {
+    const char* why;
+    std::vector<InstalledPage> pages;
+    bool blocks_new_context;
+    bool blocks_retry;
+  } cases[] = {
+      {"nothing recorded", {}, false, false},
+      {"another browser's page, valid", {Page(1, true, false, false, true)}, true, true},
+      {"another browser's page, no longer valid", {Page(1, false, false, false, true)}, false,
+       true},
+      {"the same page, valid", {Page(1, true, true, true, true)}, true, true},
+      {"the same page, no longer valid", {Page(1, false, true, true, true)}, false, true},
+      {"a cached page of the same browser", {Page(1, true, true, false, false)}, false, false},
+      {"the same browser's current page (the new one is another page)",
+       {Page(1, true, true, false, true)}, false, false},
+      {"a cached page and another browser's",
+       {Page(1, true, true, false, false), Page(2, true, false, false, true)}, true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RecordedBlocksNewContext(c.pages), c.blocks_new_context) << c.why;
+    EXPECT_EQ(RecordedBlocksRetry(c.pages), c.blocks_retry) << c.why;
+  }
+}
+
+TEST(InstallationForMessage, ThePagesOwnElseTheCurrentOne) {
+  const struct {
+    const char* why;
+    std::vector<InstalledPage> pages;
+    uint64_t expected;
+  } cases[] = {
+      {"nothing recorded", {}, 0},
+      {"the addressed page's own, cached",
+       {Page(1, true, true, true, false), Page(2, true, true, false, true)}, 1},
+      {"the addressed page's own, current",
+       {Page(1, true, true, false, false), Page(2, true, true, true, true)}, 2},
+      {"another frame: the current page's",
+       {Page(1, true, true, false, false), Page(2, true, true, false, true)}, 2},
+      {"another frame after a restore: the current page's, though older",
+       {Page(1, true, true, false, true), Page(2, true, true, false, false)}, 1},
+      {"several count as current: the newest", {Page(3, true, true, false, true),
+                                                Page(5, true, true, false, true)}, 5},
+      {"a page without a bridge is current: none", {Page(1, true, true, false, false)}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InstallationForMessage(c.pages), c.expected) << c.why;
 }
 
 }  // namespace

@@ -9,16 +9,19 @@
  * go on.
  *
  * Every function throws an `Error` whose message is exactly one of the texts listed in
- * its comment, checked in this order: its usage text (fewer than two arguments or a wrong
- * type), then "ZelBridge: channel must be 1-255 ASCII printable chars" (empty, or longer
- * than 255 bytes in UTF-8), then "ZelBridge: channel must be ASCII printable (0x20-0x7E)".
- * After a throw nothing was sent and no registration changed.
+ * its comment, checked in this order: "ZelBridge: page is gone" (the function belongs to a
+ * page that no longer exists, and was kept by another window, such as a popup's
+ * `opener.zelBridge.sendText`), its usage text (fewer than two arguments or a wrong type),
+ * then "ZelBridge: channel must be 1-255 ASCII printable chars" (empty, or longer than 255
+ * bytes in UTF-8), then "ZelBridge: channel must be ASCII printable (0x20-0x7E)". After a
+ * throw nothing was sent and no registration changed.
  */
 interface ZelBridge {
   /**
    * Sends the buffer's bytes to the host on `channel` (one copy, straight into shared
    * memory). Typed arrays and DataViews are refused: pass their `.buffer`, or a slice.
    *
+   * @throws Error "ZelBridge: page is gone"
    * @throws Error "ZelBridge.sendBinary(channel, arrayBuffer)"
    * @throws Error "ZelBridge: channel must be 1-255 ASCII printable chars"
    * @throws Error "ZelBridge: channel must be ASCII printable (0x20-0x7E)"
@@ -30,6 +33,7 @@ interface ZelBridge {
   /**
    * Sends `text` to the host on `channel`, as UTF-8.
    *
+   * @throws Error "ZelBridge: page is gone"
    * @throws Error "ZelBridge.sendText(channel, string)"
    * @throws Error "ZelBridge: channel must be 1-255 ASCII printable chars"
    * @throws Error "ZelBridge: channel must be ASCII printable (0x20-0x7E)"
@@ -45,6 +49,7 @@ interface ZelBridge {
    * It has no timeout, and stays pending if the page's context goes away first (reload,
    * navigation).
    *
+   * @throws Error "ZelBridge: page is gone"
    * @throws Error "ZelBridge.request(channel, string)"
    * @throws Error "ZelBridge: channel must be 1-255 ASCII printable chars"
    * @throws Error "ZelBridge: channel must be ASCII printable (0x20-0x7E)"
@@ -60,6 +65,7 @@ interface ZelBridge {
    * replaces it. Its return value is ignored and what it throws is swallowed. Messages
    * that arrive on a channel without a function (before this call) are dropped silently.
    *
+   * @throws Error "ZelBridge: page is gone"
    * @throws Error "ZelBridge.on*(channel, handler)"
    * @throws Error "ZelBridge: channel must be 1-255 ASCII printable chars"
    * @throws Error "ZelBridge: channel must be ASCII printable (0x20-0x7E)"
@@ -72,6 +78,7 @@ interface ZelBridge {
    * it throws is swallowed. Messages that arrive on a channel without a function (before
    * this call) are dropped silently.
    *
+   * @throws Error "ZelBridge: page is gone"
    * @throws Error "ZelBridge.on*(channel, handler)"
    * @throws Error "ZelBridge: channel must be 1-255 ASCII printable chars"
    * @throws Error "ZelBridge: channel must be ASCII printable (0x20-0x7E)"
@@ -90,6 +97,7 @@ interface ZelBridge {
    * answer to it would wait behind the request being handled, and neither would ever be
    * answered. Ask on another channel.
    *
+   * @throws Error "ZelBridge: page is gone"
    * @throws Error "ZelBridge.on*(channel, handler)"
    * @throws Error "ZelBridge: channel must be 1-255 ASCII printable chars"
    * @throws Error "ZelBridge: channel must be ASCII printable (0x20-0x7E)"

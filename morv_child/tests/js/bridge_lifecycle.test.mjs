@@ -114,7 +114,6 @@ test('a "ZEL_CONFIG" with no arguments: the next context is bridged, the retry i
 
 test('an empty URL at creation gets the bridge whatever the list holds', () => {
   within(({ renderer, main }) => {
-    // "ZEL_CONFIG" asks the frame for its context, which makes it: a refused page.
     renderer.message(main, 'ZEL_CONFIG', ['https://other.example']);
     const refused = renderer.createContext(main);
     assert.equal(hasBridge(renderer, refused), false);
@@ -201,5 +200,72 @@ test('releasing a context that is not the bridged one changes nothing', () => {
     renderer.releaseContext(renderer.createContext(other));
     hostSends(renderer, main, kText, 0, 't', 'still here');
     assert.deepEqual(pageLog(renderer, page), [['still here']]);
+  });
+});
+
+// The contexts of a frame that hold the bridge.
+const bridgedContexts = (renderer, frame) =>
+  renderer.contextsOf(frame).filter((c) => renderer.contextValid(c) && hasBridge(renderer, c));
+
+test('"ZEL_CONFIG" to a main frame without a context: the list decides, and the page is bridged once', () => {
+  const cases = [
+    // [name, frame URL, list, bridged]
+    ['an allowed URL', 'https://app.example/', ['https://app.example'], true],
+    ['a refused URL', 'https://other.example/', ['https://app.example'], false],
+    ['an empty list allows nothing here', 'https://app.example/', [], false],
+    ['an empty URL is not allowed here', '', ['https://app.example'], false],
+  ];
+  for (const [name, url, list, bridged] of cases) {
+    within(({ renderer, main }) => {
+      renderer.setUrl(main, url);
+      collectGarbage();
+      const functionsBefore = Renderer.liveNativeData().functions;
+      renderer.message(main, 'ZEL_CONFIG', list);
+      // One installation makes the six page functions, once.
+      assert.equal(Renderer.liveNativeData().functions - functionsBefore, bridged ? 6 : 0, name);
+      assert.equal(bridgedContexts(renderer, main).length, bridged ? 1 : 0, name);
+      if (!bridged) return;
+      // The page's context is the one made for the retry; the bridge in it is the one
+      // the bridge delivers to.
+      const [page] = renderer.contextsOf(main);
+      assert.equal(renderer.createContext(main), page, name);
+      preparePage(renderer, page);
+      renderer.eval(page, 'zelBridge.onText("c", (s) => note(s)); zelBridge.onRequest("r", (s) => "re " + s); 0');
+      hostSends(renderer, main, kText, 0, 'c', 'delivered');
+      hostSends(renderer, main, kRequest, 9, 'r', 'q');
+      assert.deepEqual(pageLog(renderer, page), [['delivered']], name);
+      assert.deepEqual(answers(renderer), [[kReply, 9, 'r', 're q']], name);
+    });
+  }
+});
+
+test('only the page\'s main world gets the bridge; isolated worlds of the main frame never do', () => {
+  within(({ renderer, main }) => {
+    // An isolated world before the main world: asking the frame for its page's context
+    // makes the main world, which is bridged; the isolated world is not.
+    const isolated = renderer.createContext(main, { world: 1 });
+    assert.equal(hasBridge(renderer, isolated), false);
+    const page = renderer.createContext(main);
+    assert.equal(hasBridge(renderer, page), true);
+    // Releasing the isolated world leaves the page's bridge alone.
+    renderer.releaseContext(isolated);
+    preparePage(renderer, page);
+    renderer.eval(page, 'zelBridge.onText("c", (s) => note(s)); 0');
+    hostSends(renderer, main, kText, 0, 'c', 'to the main world');
+    assert.deepEqual(pageLog(renderer, page), [['to the main world']]);
+    // With the page's context gone, a new isolated world still gets nothing.
+    renderer.releaseContext(page);
+    const later = renderer.createContext(main, { world: 2 });
+    assert.equal(hasBridge(renderer, later), false);
+    assert.equal(hasBridge(renderer, renderer.createContext(main)), true);
+  });
+  within(({ renderer, main }) => {
+    // A refused page, then a list that allows it: the retry bridges the main world, not
+    // an isolated world made meanwhile.
+    renderer.message(main, 'ZEL_CONFIG', ['https://other.example']);
+    const page = renderer.createContext(main);
+    const isolated = renderer.createContext(main, { world: 3 });
+    renderer.message(main, 'ZEL_CONFIG', ['https://app.example']);
+    assert.deepEqual([hasBridge(renderer, page), hasBridge(renderer, isolated)], [true, false]);
   });
 });

@@ -282,3 +282,88 @@ test('a reset and a new page with a waiting request on the same channel, all dur
     assert.deepEqual(pageLog(renderer, next), [['held behind 50']]);
   });
 });
+
+test('page code run inside the bridge\'s own Exit may send, register, request, release or reinstall', () => {
+  // Where the page runs inside the bridge's Exit, with a text queued behind on "c":
+  // [name, page setup, the host's trigger, what was sent by then]
+  const sites = [
+    ['reactions of a synchronous onRequest handler',
+      `zelBridge.onRequest("c", (s) => {
+         hostSendsText("c", "behind");
+         Promise.resolve().then(() => { seen("reaction"); reaction(); });
+         return "answer";
+       })`,
+      (r, frame) => r.zel(frame, zelBytes(kRequest, 1, 'c', 'host asks')),
+      [[kReply, 1, 'c', 'answer']], 1],
+    ['reactions of a page request the host settled',
+      `zelBridge.request("c", "page asks").then((v) => {
+         hostSendsText("c", "behind");
+         seen("reaction"); reaction();
+       })`,
+      (r, frame) => r.zel(frame, zelBytes(kReply, 1, 'c', 'settled')),
+      [], 3],
+  ];
+  // [name, the reaction, what the host sees after the trigger's own answer, what the
+  //  page saw, and a check of the state afterwards]
+  const actions = [
+    ['sends', 'zelBridge.sendText("t", "from the reaction")',
+      () => [[kText, 0, 't', 'from the reaction']], ['reaction', 'text behind']],
+    ['registers', 'zelBridge.onText("c", (s) => seen("new handler " + s))',
+      () => [], ['reaction', 'new handler behind']],
+    ['requests', 'zelBridge.request("c", "from the reaction").then((v) => seen("reply " + v))',
+      (id) => [[kRequest, id, 'c', 'from the reaction']], ['reaction', 'text behind'],
+      ({ renderer, frame, id }) => {
+        renderer.zel(frame, zelBytes(kReply, id, 'c', 'ok'));
+        return 'reply ok';
+      }],
+    ['releases the page', 'releasePage(); seen(thrown(() => zelBridge.sendText("t", "gone")))',
+      () => [], ['reaction', 'ZelBridge: page is gone']],
+    ['reinstalls', 'reload()', () => [], ['reaction'],
+      ({ renderer, frame, page }) => {
+        // The new page's request 50 still waits at the head of its own queue for "c".
+        renderer.zel(frame, zelBytes(kText, 0, 'c', 'held behind 50'));
+        const held = answers(renderer).length === 0 && pageLog(renderer, page).length === 0;
+        renderer.eval(page, 'finish("new"); 0');
+        return held && JSON.stringify([answers(renderer), pageLog(renderer, page)]);
+      }],
+  ];
+  for (const [site, setup, trigger, answered, nextId] of sites) {
+    for (const [action, reaction, sentAfter, expectedSeen, after] of actions) {
+      const name = `${site}: ${action}`;
+      withPage({}, ({ renderer, context, frame }) => {
+        const seen = [];
+        const state = { renderer, frame, id: nextId };
+        renderer.expose(context, 'seen', (s) => { seen.push(s); });
+        renderer.expose(context, 'hostSendsText', (channel, text) => renderer.zel(frame, zelBytes(kText, 0, channel, text)));
+        renderer.expose(context, 'releasePage', () => renderer.releaseContext(context));
+        renderer.expose(context, 'reload', () => {
+          renderer.releaseContext(context);
+          state.page = renderer.createContext(frame);
+          preparePage(renderer, state.page);
+          renderer.eval(state.page, `
+            zelBridge.onRequest("c", () => new Promise((r) => { globalThis.finish = r; }));
+            zelBridge.onText("c", (s) => note(s));
+            0`);
+          renderer.zel(frame, zelBytes(kRequest, 50, 'c', 'new page'));
+        });
+        renderer.eval(context, `
+          globalThis.thrown = (f) => { try { f(); return "no throw"; } catch (e) { return e.message; } };
+          globalThis.reaction = () => { ${reaction}; };
+          zelBridge.onText("c", (s) => seen("text " + s));
+          ${setup};
+          0`);
+        renderer.takeSent();
+        trigger(renderer, frame);
+        assert.deepEqual(answers(renderer), [...answered, ...sentAfter(nextId)], name);
+        assert.deepEqual(seen, expectedSeen, name);
+        if (after === undefined) return;
+        const result = after(state);
+        if (action === 'requests') {
+          assert.deepEqual(seen.slice(expectedSeen.length), [result], name);
+        } else {
+          assert.equal(result, JSON.stringify([[[kReply, 50, 'c', 'new']], [['held behind 50']]]), name);
+        }
+      });
+    }
+  }
+});
