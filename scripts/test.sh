@@ -12,6 +12,7 @@ logdir=build/logs
 mkdir -p "$logdir"
 passed=0
 failed=0
+skipped=0
 status=0
 
 count_ctest() { # reads CTest's summary line from a log
@@ -23,8 +24,11 @@ count_ctest() { # reads CTest's summary line from a log
   fi
   nfail=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
   total=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
-  passed=$((passed + total - nfail))
+  # A test that could not run here (e.g. CEF's headers absent) is skipped, not passed.
+  nskip=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$1")
+  passed=$((passed + total - nfail - nskip))
   failed=$((failed + nfail))
+  skipped=$((skipped + nskip))
 }
 
 run_preset() { # configure, build and test one preset; $2 wraps ctest (e.g. xvfb-run)
@@ -53,5 +57,9 @@ run_preset windows xvfb-run -a -s "-screen 0 1280x1024x24"
 WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true
 
 echo
-echo "total: $passed passed, $failed failed"
+if [ "$skipped" -gt 0 ]; then
+  echo "total: $passed passed, $failed failed, $skipped skipped (listed under \"did not run\" above)"
+else
+  echo "total: $passed passed, $failed failed"
+fi
 exit $status
