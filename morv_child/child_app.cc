@@ -19,6 +19,10 @@ void ChildApp::OnBrowserCreated(CefRefPtr<CefBrowser> /*browser*/,
   ApplyAllowlistFromExtraInfo(extra_info);
 }
 
+void ChildApp::OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) {
+  if (browser) bridged_page_urls_.erase(browser->GetIdentifier());
+}
+
 void ChildApp::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                 CefRefPtr<CefV8Context> context) {
   ForwardContextCreated(routers_, browser, frame, context);

@@ -50,7 +50,8 @@ test('allowlist entries against page URLs', () => {
     ['an entry longer than the URL', ['https://app.example.com/long'], 'https://app.example.com', false],
     ['the empty entry against a URL', [''], 'https://app.example.com/', false],
     ['no entries at all (an empty list) allow every page', [], 'https://anything.example/', true],
-    ['an empty URL, whatever the list', app, '', true],
+    ['an empty URL in a new browser (its first document) is refused', app, '', false],
+    ['an empty URL in a new browser, under the empty list', [], '', true],
   ];
   for (const [name, entries, url, expected] of cases) {
     assert.equal(bridged(entries, url), expected, name);
@@ -93,7 +94,7 @@ test('"zel_allowlist" in the extra information guards a fresh process before any
     ['only entries of other types: refused', { zel_allowlist: [7] }, 'https://app.example.com/', false],
     ['a string instead of a list counts as one empty entry: refused', { zel_allowlist: 'https://app.example.com' }, 'https://app.example.com/', false],
     ['a null value: refused as well', { zel_allowlist: null }, 'https://app.example.com/', false],
-    ['an empty URL gets the bridge whatever the list', { zel_allowlist: app }, '', true],
+    ['an empty URL: the first document of a new browser is refused', { zel_allowlist: app }, '', false],
   ];
   for (const [name, extraInfo, url, expected] of cases) {
     assert.equal(bridgedInFreshProcess(extraInfo, url), expected, name);

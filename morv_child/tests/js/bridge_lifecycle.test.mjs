@@ -1,5 +1,6 @@
 // When a context gets the bridge and when the bridge state is reset: sub-frames, a second
-// browser, reloads, the retry on "ZEL_CONFIG", and release with work outstanding.
+// browser, reloads, the retry on "ZEL_CONFIG", and release with work outstanding. Contexts
+// whose URL is empty: bridge_empty_url.test.mjs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -108,17 +109,6 @@ test('a "ZEL_CONFIG" with no arguments: the next context is bridged, the retry i
     renderer.message(main, 'ZEL_CONFIG', []);
     assert.equal(hasBridge(renderer, refused), false);
     renderer.releaseContext(refused);
-    assert.equal(hasBridge(renderer, renderer.createContext(main)), true);
-  });
-});
-
-test('an empty URL at creation gets the bridge whatever the list holds', () => {
-  within(({ renderer, main }) => {
-    renderer.message(main, 'ZEL_CONFIG', ['https://other.example']);
-    const refused = renderer.createContext(main);
-    assert.equal(hasBridge(renderer, refused), false);
-    renderer.releaseContext(refused);
-    renderer.setUrl(main, '');
     assert.equal(hasBridge(renderer, renderer.createContext(main)), true);
   });
 });

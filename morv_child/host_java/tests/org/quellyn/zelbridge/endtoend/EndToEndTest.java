@@ -282,7 +282,7 @@ class EndToEndTest {
   @Test
   void theGlueRefusesMessagesFromAFrameWhoseUrlIsNotAllowed() throws Exception {
     host.onText("note", (from, channel, text) -> log.add("note:" + text));
-    // A reload whose document has no URL yet gets the bridge whatever the allowlist says; the
+    // A reload of the bridged page whose document has no URL yet gets the bridge again; the
     // navigation then commits a URL the host does not allow.
     relay.command("seturl", "");
     assertEquals("bridged", relay.command("reload"));
