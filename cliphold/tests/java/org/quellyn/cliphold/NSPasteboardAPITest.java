@@ -282,7 +282,7 @@ class NSPasteboardAPITest {
     Probe.assertHolds(Map.of(Role.FILE_URL, "file:///tmp/a%20b", Role.FILENAMES, List.of("/tmp/a b")), EARLIER_TEXT);
   }
 
-  /** Second processes, started with the same TEMP and so the same pasteboard server. */
+  /** Second processes on the same pasteboard: on GNUstep started with the same TEMP, so the same server. */
   private static final class Processes {
     static final class Result {
       final int exitCode;
