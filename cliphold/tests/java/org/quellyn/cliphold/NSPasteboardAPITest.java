@@ -402,9 +402,9 @@ class NSPasteboardAPITest {
 
     /**
      * Checks what the pasteboard holds: for each role the value written, a String or, for
-     * the file names, a List; nothing for a role not written; and nowhere any of the earlier
-     * values, which a write before this one left. On GNUstep the listed types are exactly the
-     * ones written, each once.
+     * the file names, a List; nothing for a role not written; and no listed type holding any
+     * of the earlier values, those of writes before this one. On GNUstep the listed types are
+     * exactly the ones written, each once.
      */
     static void assertHolds(Map<Role, Object> written, String... earlier) {
       Snapshot snapshot = take();
