@@ -16,6 +16,7 @@ import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Base64;
+import java.util.EnumMap;
 import java.util.HashSet;
 import java.util.LinkedHashMap;
 import java.util.List;
@@ -25,6 +26,8 @@ import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.condition.EnabledOnOs;
+import org.junit.jupiter.api.condition.OS;
 import org.junit.jupiter.api.function.Executable;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
@@ -32,17 +35,29 @@ import org.junit.jupiter.params.provider.MethodSource;
 import org.junit.jupiter.params.provider.ValueSource;
 
 /**
- * Runs against the real GNUstep pasteboard server that the test script starts with a
- * private TEMP. Every case that expects an empty read first reads back a text it wrote:
- * without a server every read is empty, and such a case would pass for the wrong reason.
+ * Runs against a real pasteboard: on Linux the GNUstep pasteboard server that the test script
+ * starts with a private TEMP, on macOS the general pasteboard. Every case that expects an
+ * empty read first reads back a text it wrote: without a server every read is empty, and
+ * such a case would pass for the wrong reason.
  */
 class NSPasteboardAPITest {
   private static final int FILE_URL = NSPasteboardAPI.TYPE_FILE_URL;
   private static final int STRING = NSPasteboardAPI.TYPE_STRING;
-  // GNUstep's names for the pasteboard types, as the probe lists them.
-  private static final String STRING_TYPE = "NSStringPboardType";
-  private static final String FILE_URL_TYPE = "public.file-url";
-  private static final String FILENAMES_TYPE = "NSFilenamesPboardType";
+  /** Written before the write under test, so that what is left of it would show. */
+  private static final String EARLIER_TEXT = "written earlier 🍂 0x5eed";
+
+  /** The pasteboard types the library deals in, as the probe names them by the platform's constants. */
+  enum Role {
+    STRING("string"), // NSPasteboardTypeString
+    FILE_URL("file-url"), // NSPasteboardTypeFileURL
+    FILENAMES("filenames"); // NSFilenamesPboardType, the legacy list of file names
+
+    final String probeName;
+
+    Role(String probeName) {
+      this.probeName = probeName;
+    }
+  }
 
   private static void writeConfirmed(String text) {
     NSPasteboardAPI.writeClipboardString(text);
@@ -54,6 +69,7 @@ class NSPasteboardAPITest {
   }
 
   @Test
+  @EnabledOnOs(value = OS.LINUX, disabledReason = "GNUstep's pasteboard server is on Linux only")
   void theServerStartedForTheTestsAnswers() throws IOException {
     String temp = System.getenv("TEMP");
     assertTrue(temp != null && !temp.isEmpty(), "the test script sets TEMP for the server and the tests");
@@ -92,6 +108,7 @@ class NSPasteboardAPITest {
 
     writeConfirmed("abc");
     assertEquals("", NSPasteboardAPI.getClipboardContent(FILE_URL), "the text write cleared the URL");
+    Probe.assertHolds(Map.of(Role.STRING, "abc"), "/tmp/cliphold/a.txt");
   }
 
   @Test
@@ -107,13 +124,13 @@ class NSPasteboardAPITest {
 
   @Test
   void theEmptyStringIsWrittenNotMerelyCleared() {
-    writeConfirmed("abc");
+    writeConfirmed(EARLIER_TEXT);
     NSPasteboardAPI.writeClipboardString("");
     assertEquals("", NSPasteboardAPI.getClipboardContent(STRING));
-    assertEquals(Map.of(STRING_TYPE, ""), Probe.contents());
+    Probe.assertHolds(Map.of(Role.STRING, ""), EARLIER_TEXT);
 
     NSPasteboardAPI.clearContent();
-    assertEquals(Map.of(), Probe.contents(), "a clear leaves no string behind");
+    Probe.assertHolds(Map.of()); // a clear leaves no string behind, not even the empty one
   }
 
   @Test
@@ -130,23 +147,24 @@ class NSPasteboardAPITest {
 
   @Test
   void severalPathsGoInOneWriteInTheCallersOrder() {
-    writeConfirmed("abc");
+    writeConfirmed(EARLIER_TEXT);
     NSPasteboardAPI.writeClipboardFilesURL(new String[] {"/tmp/first", "/tmp/second"});
     assertEquals(fileUrl("/tmp/first"), NSPasteboardAPI.getClipboardContent(FILE_URL));
     assertEquals("", NSPasteboardAPI.getClipboardContent(STRING), "the write cleared the text");
-    assertEquals(List.of("/tmp/first", "/tmp/second"), Probe.filenames());
+    Probe.assertHolds(Map.of(Role.FILE_URL, fileUrl("/tmp/first"), Role.FILENAMES, List.of("/tmp/first", "/tmp/second")),
+        EARLIER_TEXT);
 
     NSPasteboardAPI.writeClipboardFilesURL(new String[] {"/tmp/second", "/tmp/first"});
     assertEquals(fileUrl("/tmp/second"), NSPasteboardAPI.getClipboardContent(FILE_URL));
-    assertEquals(List.of("/tmp/second", "/tmp/first"), Probe.filenames());
+    Probe.assertHolds(Map.of(Role.FILE_URL, fileUrl("/tmp/second"), Role.FILENAMES, List.of("/tmp/second", "/tmp/first")));
   }
 
   @Test
   void anEmptyPathListClearsAndWritesNothing() {
-    writeConfirmed("abc");
+    writeConfirmed(EARLIER_TEXT);
     NSPasteboardAPI.writeClipboardFilesURL(new String[0]);
     assertEquals("", NSPasteboardAPI.getClipboardContent(STRING));
-    assertEquals(Map.of(), Probe.contents());
+    Probe.assertHolds(Map.of(), EARLIER_TEXT);
   }
 
   @ParameterizedTest
@@ -203,7 +221,7 @@ class NSPasteboardAPITest {
     String mine = "from the first JVM 😀";
     NSPasteboardAPI.writeClipboardString(mine);
     assertEquals(mine, PasteboardPeer.Hex.text(Peer.run("read", String.valueOf(STRING)).trim()));
-    assertEquals(Map.of(STRING_TYPE, mine), Probe.contents(), "a native GNUstep client sees it too");
+    Probe.assertHolds(Map.of(Role.STRING, mine)); // and so does a native client
 
     String theirs = "from the second JVM 𝄞";
     Peer.run("write", PasteboardPeer.Hex.of(theirs));
@@ -259,14 +277,12 @@ class NSPasteboardAPITest {
 
   @Test
   void fileUrlWriteLeavesOnlyTheFileUrlTypes() {
+    writeConfirmed(EARLIER_TEXT);
     NSPasteboardAPI.writeClipboardFileURL("/tmp/a b");
-    Map<String, String> expected = new LinkedHashMap<>();
-    expected.put(FILE_URL_TYPE, "file:///tmp/a%20b");
-    expected.put(FILENAMES_TYPE, "/tmp/a b");
-    assertEquals(expected, Probe.contents());
+    Probe.assertHolds(Map.of(Role.FILE_URL, "file:///tmp/a%20b", Role.FILENAMES, List.of("/tmp/a b")), EARLIER_TEXT);
   }
 
-  /** Second processes, started with the same TEMP and so the same pasteboard server. */
+  /** Second processes on the same pasteboard: on GNUstep started with the same TEMP, so the same server. */
   private static final class Processes {
     static final class Result {
       final int exitCode;
@@ -347,30 +363,146 @@ class NSPasteboardAPITest {
     }
   }
 
-  /** A native GNUstep client that lists the pasteboard's types and values. */
+  /**
+   * A native client of the pasteboard that tells what it holds: what a reader gets asking by
+   * each of the platform's constants, and every type the pasteboard lists with its value.
+   */
   private static final class Probe {
-    static Map<String, String> contents() {
-      Map<String, String> contents = new LinkedHashMap<>();
+    // GNUstep's pasteboard lists exactly the types written. macOS's may list more beside them:
+    // legacy names of the same data and types of its own, which the tests do not depend on.
+    private static final boolean EXACT_TYPES = !OS.MAC.isCurrentOs();
+
+    /** One type the pasteboard lists; role null for a type that is none of the three. */
+    private static final class Listed {
+      final String name;
+      final Role role;
+      final Object value;
+
+      Listed(String name, Role role, Object value) {
+        this.name = name;
+        this.role = role;
+        this.value = value;
+      }
+
+      @Override
+      public String toString() {
+        return name + " (" + (role == null ? "other" : role.probeName) + ") = " + value;
+      }
+    }
+
+    private static final class Snapshot {
+      final Map<Role, Object> reads = new EnumMap<>(Role.class);
+      final List<Listed> listed = new ArrayList<>();
+
+      @Override
+      public String toString() {
+        return "reads " + reads + ", listed types " + listed;
+      }
+    }
+
+    /**
+     * Checks what the pasteboard holds: for each role the value written, a String or, for
+     * the file names, a List; nothing for a role not written; and no listed type holding any
+     * of the earlier values, those of writes before this one. On GNUstep the listed types are
+     * exactly the ones written, each once.
+     */
+    static void assertHolds(Map<Role, Object> written, String... earlier) {
+      Snapshot snapshot = take();
+      String seen = "the pasteboard holds " + snapshot;
+      for (Role role : Role.values()) {
+        Object expected = written.get(role);
+        assertEquals(expected, snapshot.reads.get(role), "read by the " + role.probeName + " constant; " + seen);
+        List<Object> listedValues = new ArrayList<>();
+        for (Listed type : snapshot.listed) {
+          if (type.role == role) listedValues.add(type.value);
+        }
+        if (expected == null) {
+          assertEquals(List.of(), listedValues, "listed types of role " + role.probeName + "; " + seen);
+        } else if (role != Role.FILENAMES || !listedValues.isEmpty()) {
+          // The types the library wrote are listed; macOS may derive the legacy file-name
+          // list on reading without listing it.
+          assertEquals(List.of(expected), listedValues, "listed types of role " + role.probeName + "; " + seen);
+        }
+      }
+      for (String left : earlier) {
+        for (Listed type : snapshot.listed) {
+          assertFalse(textsOf(type.value).stream().anyMatch(text -> text.contains(left)),
+              "an earlier write's " + left + " is left; " + seen);
+        }
+      }
+      if (EXACT_TYPES) {
+        Map<Role, Object> listed = new EnumMap<>(Role.class);
+        for (Listed type : snapshot.listed) {
+          assertTrue(type.role != null && !listed.containsKey(type.role), "a type not written, or twice; " + seen);
+          listed.put(type.role, type.value);
+        }
+        assertEquals(written, listed, seen);
+      }
+    }
+
+    /** The paths of the file-name list, every one of the last write in order. */
+    static List<String> filenames() {
+      Object list = take().reads.get(Role.FILENAMES);
+      assertTrue(list instanceof List, "the pasteboard holds file names: " + list);
+      List<String> paths = new ArrayList<>();
+      for (Object path : (List<?>) list) paths.add((String) path);
+      return paths;
+    }
+
+    private static List<String> textsOf(Object value) {
+      if (value == null) return List.of();
+      if (value instanceof List) {
+        List<String> texts = new ArrayList<>();
+        for (Object text : (List<?>) value) texts.add((String) text);
+        return texts;
+      }
+      return List.of((String) value);
+    }
+
+    private static Snapshot take() {
+      Snapshot snapshot = new Snapshot();
       for (String line : Processes.run(List.of(System.getProperty("cliphold.probe"))).split("\n")) {
         if (line.isEmpty()) continue;
-        String[] typeAndValue = line.split("\t", -1);
-        assertEquals(2, typeAndValue.length, line);
-        contents.put(typeAndValue[0], decode(typeAndValue[0], typeAndValue[1]));
+        String[] fields = line.split("\t", -1);
+        if (fields[0].equals("read")) {
+          assertEquals(3, fields.length, line);
+          Role role = role(fields[1]);
+          assertTrue(role != null && !snapshot.reads.containsKey(role), line);
+          snapshot.reads.put(role, decode(fields[2]));
+        } else {
+          assertEquals(List.of("type", 4), List.of(fields[0], fields.length), line);
+          snapshot.listed.add(new Listed(PasteboardPeer.Hex.text(fields[1]), role(fields[2]), decode(fields[3])));
+        }
       }
-      return contents;
+      assertEquals(Role.values().length, snapshot.reads.size(), "reads by every role");
+      return snapshot;
     }
 
-    static List<String> filenames() {
-      String joined = contents().get(FILENAMES_TYPE);
-      assertFalse(joined == null, "the pasteboard holds file names");
-      return List.of(joined.split("\n", -1));
+    private static Role role(String probeName) {
+      for (Role role : Role.values()) {
+        if (role.probeName.equals(probeName)) return role;
+      }
+      assertEquals("other", probeName, "a role the probe names");
+      return null;
     }
 
-    private static String decode(String type, String value) {
+    /** "nil", hexadecimal UTF-8, or "[" hexadecimal paths joined by "," "]". */
+    private static Object decode(String value) {
       if (value.equals("nil")) return null;
-      List<String> parts = new ArrayList<>();
-      for (String hex : value.split(",", -1)) parts.add(PasteboardPeer.Hex.text(hex));
-      return type.equals(FILENAMES_TYPE) ? String.join("\n", parts) : parts.get(0);
+      if (value.startsWith("[") && value.endsWith("]")) {
+        String inner = value.substring(1, value.length() - 1);
+        List<String> paths = new ArrayList<>();
+        if (!inner.isEmpty()) {
+          for (String hex : inner.split(",", -1)) paths.add(hexText(hex));
+        }
+        return paths;
+      }
+      return hexText(value);
+    }
+
+    /** The text of a hex value; a word the probe prints instead (such as not-a-string) stays as it is. */
+    private static String hexText(String hex) {
+      return hex.matches("([0-9a-f]{2})*") ? PasteboardPeer.Hex.text(hex) : "<" + hex + ">";
     }
   }
 }
