@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "eme_test_windows.h"
+#include "import_slot.h"
 
 namespace {
 
@@ -213,26 +214,58 @@ TEST_F(Registry, DestroyingAHookedWindowRestoresItsProcedureFirst) {
   EXPECT_EQ(zel_eme_remove_child(host, child), 0);
 }
 
+// The library's clock, held by the test: the erase after a removal is decided by elapsed time,
+// which a loaded machine must not stretch.
+using TickCountFn = ULONGLONG(WINAPI*)();
+TickCountFn real_tick_count = nullptr;
+ULONGLONG held_tick = 0;  // 0: the real clock
+ULONGLONG WINAPI library_tick_count() { return held_tick != 0 ? held_tick : real_tick_count(); }
+
+bool hold_library_clock() {
+  static const bool routed = import_slot::route(GetModuleHandleW(L"zel_frame.dll"), "kernel32.dll", "GetTickCount64",
+                                                &library_tick_count, real_tick_count);
+  return routed;
+}
+
 TEST_F(Registry, HostEraseIsFilledForHalfASecondAfterARemoval) {
+  ASSERT_TRUE(hold_library_clock());
   ASSERT_EQ(zel_eme_install(host, 4), 0);
-  const HWND child = create_child(host, 0, 0, 40, 40);
-  ASSERT_EQ(zel_eme_add_child(host, child, 0, 0, 40, 40), 0);
   HDC screen = GetDC(host);
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
   SelectObject(memory, bitmap);
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  const RECT bitmap_rect = {0, 0, 8, 8};
 
-  ASSERT_EQ(zel_eme_remove_child(host, child), 0);
-  eme_record(host)->removed_at = GetTickCount64() - 100;
-  clear_log();
-  EXPECT_EQ(SendMessageW(host, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0), 1);
-  EXPECT_EQ(GetPixel(memory, 2, 2), zel::default_fill_color);
-  EXPECT_EQ(index_of("class", WM_ERASEBKGND), -1);
+  const struct {
+    ULONGLONG elapsed;  // milliseconds from the removal to the erase
+    bool filled;
+  } cases[] = {{100, true}, {499, true}, {500, false}, {600, false}};
+  ULONGLONG removal_time = 1000000;
+  for (const auto& c : cases) {
+    const HWND child = create_child(host, 0, 0, 40, 40);
+    ASSERT_EQ(zel_eme_add_child(host, child, 0, 0, 40, 40), 0);
+    removal_time += 10000;
+    held_tick = removal_time;
+    ASSERT_EQ(zel_eme_remove_child(host, child), 0);
+    EXPECT_EQ(eme_record(host)->removed_at, removal_time) << "the removal notes its time";
 
-  eme_record(host)->removed_at = GetTickCount64() - 600;
-  SendMessageW(host, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
-  EXPECT_NE(index_of("class", WM_ERASEBKGND), -1);
-  EXPECT_EQ(eme_record(host)->removed_at, 0u);
+    held_tick = removal_time + c.elapsed;
+    FillRect(memory, &bitmap_rect, black);
+    clear_log();
+    const LRESULT result = SendMessageW(host, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+    if (c.filled) {
+      EXPECT_EQ(result, 1) << c.elapsed;
+      EXPECT_EQ(GetPixel(memory, 2, 2), zel::default_fill_color) << c.elapsed;
+      EXPECT_EQ(index_of("class", WM_ERASEBKGND), -1) << c.elapsed;
+      EXPECT_EQ(eme_record(host)->removed_at, removal_time) << c.elapsed;
+    } else {
+      EXPECT_NE(index_of("class", WM_ERASEBKGND), -1) << c.elapsed;
+      EXPECT_EQ(eme_record(host)->removed_at, 0u) << c.elapsed;
+    }
+    DestroyWindow(child);
+  }
+  held_tick = 0;
 
   DeleteDC(memory);
   DeleteObject(bitmap);

@@ -19,6 +19,10 @@ zel::EmeData* eme_record_of(HWND host) { return static_cast<zel::EmeData*>(GetPr
 constexpr COLORREF dark_colour = RGB(30, 30, 30);
 constexpr COLORREF red = RGB(255, 0, 0);
 
+// The fill colour belongs to the whole process and the tests below change it, so the default
+// is read when the program starts, before any test can have set a colour.
+const int32_t fill_colour_at_start = zel_eme_get_fill_color();
+
 class EmeVisibility : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -211,7 +215,7 @@ TEST_F(EmeVisibility, DarkAndClearPaintingReadBack) {
 }
 
 TEST_F(EmeVisibility, FillColourFollowsTheSetterAndStartsAtTheDefault) {
-  EXPECT_EQ(zel_eme_get_fill_color(), 0x001E1E1E);
+  EXPECT_EQ(fill_colour_at_start, 0x001E1E1E);
   zel_eme_set_fill_color(300, 0, 0);
   EXPECT_EQ(zel_eme_get_fill_color(), 0x0000002C);
   zel_eme_set_fill_color(0, 0, 255);
