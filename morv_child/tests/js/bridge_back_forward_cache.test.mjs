@@ -6,14 +6,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   Renderer, collectGarbage, hasBridge, hostSends, kReply, kRequest, kText, pageLog, preparePage,
-  readZel,
+  sentBy,
 } from './bridge_helpers.mjs';
-
-// What the renderer sent since the last call: [frame id, kind, id, channel, text].
-const sentBy = (renderer) => renderer.takeSent().map((m) => {
-  const z = readZel(m.bytes);
-  return [m.frameId, z.kind, z.id, z.channel, z.text];
-});
 
 // A browser whose first page is bridged and busy: a handler on "c", a page request (id 1)
 // waiting for the host, and a host request on "w" whose promise holds a text behind it.

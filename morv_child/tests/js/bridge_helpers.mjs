@@ -64,6 +64,12 @@ export function sentZel(renderer) {
 export const answers = (renderer) =>
   sentZel(renderer).map((m) => [m.kind, m.id, m.channel, m.text]);
 
+// The same with the frame each left through: [frame id, kind, id, channel, text].
+export const sentBy = (renderer) => renderer.takeSent().map((m) => {
+  const z = readZel(m.bytes);
+  return [m.frameId, z.kind, z.id, z.channel, z.text];
+});
+
 // A renderer with one browser whose main frame shows `url`, and the frame's context.
 // Pages get a `log` array and `note(...)` to record what they saw.
 export function bridgedPage({ url = 'https://app.example/', allow } = {}) {

@@ -6,17 +6,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   Renderer, collectGarbage, hasBridge, hostSends, kReply, kRequest, kText, pageLog, preparePage,
-  readZel,
+  sentBy,
 } from './bridge_helpers.mjs';
 
 const kPageGone = 'ZelBridge: page is gone';
 const kFunctions = ['sendBinary', 'sendText', 'request', 'onBinary', 'onText', 'onRequest'];
-
-// The host's view of what was sent since the last call: [frame id, kind, id, channel, text].
-const sentBy = (renderer) => renderer.takeSent().map((m) => {
-  const z = readZel(m.bytes);
-  return [m.frameId, z.kind, z.id, z.channel, z.text];
-});
 
 // A process with the bridged browser's page and a popup's page (another browser, so no
 // bridge) that kept the opener's six functions as `opener.<name>`.
