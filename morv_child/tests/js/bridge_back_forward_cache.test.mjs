@@ -5,8 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  Renderer, collectGarbage, hasBridge, hostSends, kReply, kRequest, kText, pageLog, preparePage,
-  sentBy,
+  hasBridge, hostSends, kReply, kRequest, kText, pageLog, preparePage, sentBy, withRenderer,
 } from './bridge_helpers.mjs';
 
 // A browser whose first page is bridged and busy: a handler on "c", a page request (id 1)
@@ -14,8 +13,7 @@ import {
 // Then the browser navigates: the first page goes into the cache, the second page's
 // context is created.
 function twoPages(fn, { secondUrl = 'https://app.example/two', allow } = {}) {
-  const renderer = new Renderer();
-  try {
+  withRenderer((renderer) => {
     const browser = renderer.createBrowser(allow ? { zel_allowlist: allow } : undefined);
     const first = renderer.createFrame(browser, { main: true, url: 'https://app.example/one' });
     const one = renderer.createContext(first);
@@ -32,10 +30,7 @@ function twoPages(fn, { secondUrl = 'https://app.example/two', allow } = {}) {
     const second = renderer.navigateMainFrame(first, secondUrl);
     const two = renderer.createContext(second);
     fn({ renderer, browser, first, one, second, two });
-  } finally {
-    collectGarbage();
-    renderer.dispose();
-  }
+  });
 }
 
 test('the next page of the same browser is bridged while the earlier one is cached; each keeps its own', () => {

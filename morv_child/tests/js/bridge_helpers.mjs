@@ -97,8 +97,20 @@ export const hasBridge = (renderer, context) =>
 export const hostSends = (renderer, frame, kind, id, channel, payload) =>
   renderer.zel(frame, zelBytes(kind, id, channel, payload));
 
-// Runs `fn` with a fresh page and disposes of it afterwards, after a garbage collection:
-// what the page made and dropped is collected before its contexts are released.
+// Runs `fn` with a fresh renderer process and disposes of it afterwards, after a garbage
+// collection: what its pages made and dropped is collected before their contexts are
+// released.
+export function withRenderer(fn) {
+  const renderer = new Renderer();
+  try {
+    return fn(renderer);
+  } finally {
+    collectGarbage();
+    renderer.dispose();
+  }
+}
+
+// The same with a fresh bridged page (bridgedPage).
 export function withPage(options, fn) {
   const page = bridgedPage(options);
   try {
