@@ -99,7 +99,7 @@ CefRefPtr<v8rt::ContextImpl> RendererProcess::NewContext(int frame_id, int world
                                                           bool made_on_demand) {
   const FrameEntry frame = frames_[frame_id];
   CefRefPtr<v8rt::ContextImpl> context = v8rt::CreateContext(&state_, frame.browser, frame.frame);
-  contexts_[context->id()] = ContextEntry{context, frame_id, world, made_on_demand};
+  contexts_[context->id()] = ContextEntry{context, frame_id, made_on_demand};
   if (world == 0) frame.frame->set_context(context);
   WithContextEntered(context.get(), [&] {
     if (handler_) handler_->OnContextCreated(frame.browser, frame.frame, context);

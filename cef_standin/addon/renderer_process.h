@@ -70,7 +70,6 @@ class RendererProcess final : public FrameHost {
   struct ContextEntry {
     CefRefPtr<v8rt::ContextImpl> context;
     int frame_id;
-    int world;
     // Made by GetV8Context and not yet handed to a caller of CreateContext.
     bool made_on_demand;
   };

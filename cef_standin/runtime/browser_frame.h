@@ -53,7 +53,6 @@ class StandinFrame : public CefFrame {
                           CefRefPtr<CefProcessMessage> message) override;
 
   const std::string& identifier() const { return identifier_; }
-  StandinBrowser* browser() const { return browser_; }
   // The main-world context as it stands, never creating one.
   CefRefPtr<CefV8Context> context() const { return context_; }
   void set_url(std::string url) { url_ = std::move(url); }

@@ -1,4 +1,5 @@
-// Handle bookkeeping, script-call depth and conversions shared by the V8 classes.
+// Handle bookkeeping, the microtask queue of each simulated process and its end-of-task
+// checkpoint, and conversions shared by the V8 classes.
 #include <cstdlib>
 #include <map>
 #include <memory>

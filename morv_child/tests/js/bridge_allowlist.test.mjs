@@ -1,7 +1,7 @@
 // Which pages get the bridge: the origin allowlist end to end, at context creation.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { bridgedPage, hasBridge, Renderer } from './bridge_helpers.mjs';
+import { bridgedPage, hasBridge, withRenderer } from './bridge_helpers.mjs';
 
 const bridged = (allow, url) => {
   const { renderer, context } = bridgedPage({ url, allow });
@@ -68,16 +68,11 @@ test('"ZEL_CONFIG" arguments of other types become empty entries that stay in th
 
 // A fresh renderer process whose first browser carries `extraInfo`; whether a main-frame
 // page at `url` of that browser gets the bridge.
-const bridgedInFreshProcess = (extraInfo, url) => {
-  const renderer = new Renderer();
-  try {
-    const browser = renderer.createBrowser(extraInfo);
-    const frame = renderer.createFrame(browser, { main: true, url });
-    return hasBridge(renderer, renderer.createContext(frame));
-  } finally {
-    renderer.dispose();
-  }
-};
+const bridgedInFreshProcess = (extraInfo, url) => withRenderer((renderer) => {
+  const browser = renderer.createBrowser(extraInfo);
+  const frame = renderer.createFrame(browser, { main: true, url });
+  return hasBridge(renderer, renderer.createContext(frame));
+});
 
 test('"zel_allowlist" in the extra information guards a fresh process before any "ZEL_CONFIG"', () => {
   const app = ['https://app.example.com'];
@@ -102,8 +97,7 @@ test('"zel_allowlist" in the extra information guards a fresh process before any
 });
 
 test('a "ZEL_CONFIG" replaces the list of the extra information, and bridges its page at once', () => {
-  const renderer = new Renderer();
-  try {
+  withRenderer((renderer) => {
     const browser = renderer.createBrowser({ zel_allowlist: ['https://app.example.com'] });
     const frame = renderer.createFrame(browser, { main: true, url: 'https://other.example/' });
     const context = renderer.createContext(frame);
@@ -113,14 +107,11 @@ test('a "ZEL_CONFIG" replaces the list of the extra information, and bridges its
     renderer.releaseContext(context);
     renderer.setUrl(frame, 'https://app.example.com/');
     assert.equal(hasBridge(renderer, renderer.createContext(frame)), false);
-  } finally {
-    renderer.dispose();
-  }
+  });
 });
 
 test('two browsers in one process: the list applied last holds for the whole process', () => {
-  const renderer = new Renderer();
-  try {
+  withRenderer((renderer) => {
     const first = renderer.createBrowser({ zel_allowlist: ['https://a.example'] });
     const second = renderer.createBrowser({ zel_allowlist: ['https://b.example'] });
     // A third browser without the key leaves the list as it is.
@@ -134,7 +125,5 @@ test('two browsers in one process: the list applied last holds for the whole pro
     renderer.releaseContext(allowed);
     const other = renderer.createFrame(second, { main: true, url: 'https://a.example/' });
     assert.equal(hasBridge(renderer, renderer.createContext(other)), false);
-  } finally {
-    renderer.dispose();
-  }
+  });
 });

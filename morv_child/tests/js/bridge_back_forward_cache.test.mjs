@@ -5,23 +5,15 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  Renderer, collectGarbage, hasBridge, hostSends, kReply, kRequest, kText, pageLog, preparePage,
-  readZel,
+  hasBridge, hostSends, kReply, kRequest, kText, pageLog, preparePage, sentBy, withRenderer,
 } from './bridge_helpers.mjs';
-
-// What the renderer sent since the last call: [frame id, kind, id, channel, text].
-const sentBy = (renderer) => renderer.takeSent().map((m) => {
-  const z = readZel(m.bytes);
-  return [m.frameId, z.kind, z.id, z.channel, z.text];
-});
 
 // A browser whose first page is bridged and busy: a handler on "c", a page request (id 1)
 // waiting for the host, and a host request on "w" whose promise holds a text behind it.
 // Then the browser navigates: the first page goes into the cache, the second page's
 // context is created.
 function twoPages(fn, { secondUrl = 'https://app.example/two', allow } = {}) {
-  const renderer = new Renderer();
-  try {
+  withRenderer((renderer) => {
     const browser = renderer.createBrowser(allow ? { zel_allowlist: allow } : undefined);
     const first = renderer.createFrame(browser, { main: true, url: 'https://app.example/one' });
     const one = renderer.createContext(first);
@@ -38,10 +30,7 @@ function twoPages(fn, { secondUrl = 'https://app.example/two', allow } = {}) {
     const second = renderer.navigateMainFrame(first, secondUrl);
     const two = renderer.createContext(second);
     fn({ renderer, browser, first, one, second, two });
-  } finally {
-    collectGarbage();
-    renderer.dispose();
-  }
+  });
 }
 
 test('the next page of the same browser is bridged while the earlier one is cached; each keeps its own', () => {

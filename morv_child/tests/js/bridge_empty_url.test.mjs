@@ -5,19 +5,9 @@
 // the bridge, so a refused page cannot reach the host through `popup.zelBridge`.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Renderer, collectGarbage, hasBridge } from './bridge_helpers.mjs';
+import { hasBridge, withRenderer } from './bridge_helpers.mjs';
 
 const app = ['https://app.example'];
-
-function inProcess(fn) {
-  const renderer = new Renderer();
-  try {
-    return fn(renderer);
-  } finally {
-    collectGarbage();
-    renderer.dispose();
-  }
-}
 
 // A browser with its main frame at `url` and that frame's first context.
 function openBrowser(renderer, extraInfo, url) {
@@ -43,7 +33,7 @@ test('a refused page in a fresh process opens a popup: neither its empty first d
     ['the popup carries the routers only', { router_configs: [] }],
   ];
   for (const [name, popupExtraInfo] of cases) {
-    inProcess((renderer) => {
+    withRenderer((renderer) => {
       const refused = openBrowser(renderer, { zel_allowlist: app }, 'https://other.example/refused.html');
       assert.equal(hasBridge(renderer, refused.context), false, name);
       // window.open: a new browser in the opener's process, whose first document reports
@@ -126,7 +116,7 @@ test('an empty URL is bridged only as a page of a browser whose last page was br
     }, true],
   ];
   for (const [name, scene, expected] of cases) {
-    assert.equal(inProcess(scene), expected, name);
+    assert.equal(withRenderer(scene), expected, name);
   }
 });
 
@@ -147,7 +137,7 @@ test('a popup of an allowed page: no bridge in its empty first document, the bri
     }, false],
   ];
   for (const [name, open, pageBridged] of cases) {
-    inProcess((renderer) => {
+    withRenderer((renderer) => {
       const popup = open(renderer);
       assert.equal(hasBridge(renderer, popup.context), false, `${name}: the first document`);
       assert.equal(replaceDocument(renderer, popup, 'https://app.example/popup.html'), pageBridged,

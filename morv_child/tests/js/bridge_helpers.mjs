@@ -64,6 +64,12 @@ export function sentZel(renderer) {
 export const answers = (renderer) =>
   sentZel(renderer).map((m) => [m.kind, m.id, m.channel, m.text]);
 
+// The same with the frame each left through: [frame id, kind, id, channel, text].
+export const sentBy = (renderer) => renderer.takeSent().map((m) => {
+  const z = readZel(m.bytes);
+  return [m.frameId, z.kind, z.id, z.channel, z.text];
+});
+
 // A renderer with one browser whose main frame shows `url`, and the frame's context.
 // Pages get a `log` array and `note(...)` to record what they saw.
 export function bridgedPage({ url = 'https://app.example/', allow } = {}) {
@@ -91,8 +97,20 @@ export const hasBridge = (renderer, context) =>
 export const hostSends = (renderer, frame, kind, id, channel, payload) =>
   renderer.zel(frame, zelBytes(kind, id, channel, payload));
 
-// Runs `fn` with a fresh page and disposes of it afterwards, after a garbage collection:
-// what the page made and dropped is collected before its contexts are released.
+// Runs `fn` with a fresh renderer process and disposes of it afterwards, after a garbage
+// collection: what its pages made and dropped is collected before their contexts are
+// released.
+export function withRenderer(fn) {
+  const renderer = new Renderer();
+  try {
+    return fn(renderer);
+  } finally {
+    collectGarbage();
+    renderer.dispose();
+  }
+}
+
+// The same with a fresh bridged page (bridgedPage).
 export function withPage(options, fn) {
   const page = bridgedPage(options);
   try {

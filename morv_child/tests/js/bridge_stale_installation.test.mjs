@@ -5,24 +5,16 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  Renderer, collectGarbage, hasBridge, hostSends, kReply, kRequest, kText, pageLog, preparePage,
-  readZel,
+  hasBridge, hostSends, kReply, kRequest, kText, pageLog, preparePage, sentBy, withRenderer,
 } from './bridge_helpers.mjs';
 
 const kPageGone = 'ZelBridge: page is gone';
 const kFunctions = ['sendBinary', 'sendText', 'request', 'onBinary', 'onText', 'onRequest'];
 
-// The host's view of what was sent since the last call: [frame id, kind, id, channel, text].
-const sentBy = (renderer) => renderer.takeSent().map((m) => {
-  const z = readZel(m.bytes);
-  return [m.frameId, z.kind, z.id, z.channel, z.text];
-});
-
 // A process with the bridged browser's page and a popup's page (another browser, so no
 // bridge) that kept the opener's six functions as `opener.<name>`.
 function openerAndPopup(fn) {
-  const renderer = new Renderer();
-  try {
+  withRenderer((renderer) => {
     const extraInfo = { zel_allowlist: ['https://app.example'] };
     const main = renderer.createFrame(renderer.createBrowser(extraInfo), { main: true, url: 'https://app.example/' });
     const page = renderer.createContext(main);
@@ -32,10 +24,7 @@ function openerAndPopup(fn) {
     preparePage(renderer, popup);
     handOver(renderer, page, popup, 'opener');
     fn({ renderer, main, page, popup });
-  } finally {
-    collectGarbage();
-    renderer.dispose();
-  }
+  });
 }
 
 // Gives page `to` the bridge functions of page `from` as the global object `name`.
@@ -100,8 +89,7 @@ test('a replaced installation refuses its functions; the live one works', () => 
     ['its context became invalid and a new page was bridged over it', (r, ctx) => r.invalidateContext(ctx)],
   ];
   for (const [name, goAway] of cases) {
-    const renderer = new Renderer();
-    try {
+    withRenderer((renderer) => {
       const browser = renderer.createBrowser(undefined);
       const main = renderer.createFrame(browser, { main: true, url: 'https://app.example/' });
       const old = renderer.createContext(main);
@@ -120,9 +108,6 @@ test('a replaced installation refuses its functions; the live one works', () => 
       // The live page's own functions are untouched.
       renderer.eval(next, 'zelBridge.sendText("c", "live"); zelBridge.request("q", "live"); 0');
       assert.deepEqual(sentBy(renderer), [[main, kText, 0, 'c', 'live'], [main, kRequest, 1, 'q', 'live']], name);
-    } finally {
-      collectGarbage();
-      renderer.dispose();
-    }
+    });
   }
 });
