@@ -332,7 +332,7 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
       if (closed) throw new IllegalStateException("the bridge host is closed");
       final Map<Integer, Waiting> table = waiting.computeIfAbsent(page, p -> new LinkedHashMap<>());
       final int id = ids.take(table::containsKey);
-      request = new Waiting(page, id, ZelWire.checkedChannel(channel), channel, timeout);
+      request = new Waiting(page, id, unnumbered.channelBytesShared(), channel, timeout);
       table.put(id, request);
     }
     // Registered before it is sent: the answer may arrive on another thread before send
