@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The full benchmarks, on an optimised build of their own (build/bench): the wire codec
 # with Google Benchmark, the page bridge on the CEF runtime, then the host's Java library,
-# each figure printed as a ratio against its limit measured in the same run. The test command runs both briefly
-# on the debug build only to keep them working; figures come from here.
+# each figure printed as a ratio against its limit measured in the same run. The test
+# command runs all three briefly on the debug build only to keep them working; figures come
+# from here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -16,7 +16,7 @@ skipped=0
 status=0
 
 count_ctest() { # reads CTest's summary line from a log
-  local line total nfail
+  local line total nfail nskip
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1)
   if [ -z "$line" ]; then
     failed=$((failed + 1))

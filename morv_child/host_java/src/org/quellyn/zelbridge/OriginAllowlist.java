@@ -1,6 +1,5 @@
 package org.quellyn.zelbridge;
 
-import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;

@@ -116,6 +116,10 @@ public final class OutboundMessage {
     return new String(channel, StandardCharsets.ISO_8859_1);
   }
 
+  byte[] channelBytesShared() {
+    return channel;
+  }
+
   /** Bytes of the payload. */
   public int payloadLength() {
     return payloadLength;

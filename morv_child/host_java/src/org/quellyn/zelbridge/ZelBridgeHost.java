@@ -240,12 +240,15 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
   }
 
   private Delivery deliverPageRequest(P page, InboundMessage message) {
-    final PageRequest<P> request = new PageRequest<>(sender, page, message);
-    final RequestHandler<P> handler = requestHandlers.get(message.channel());
+    final String channel = message.channel();
+    final RequestHandler<P> handler = requestHandlers.get(channel);
     if (handler == null) {
-      request.fail(PageErrorException.NO_HANDLER_PREFIX + message.channel());
+      // Answered without decoding the payload (up to 256 MiB) that nobody will read.
+      sender.send(page, OutboundMessage.answer(BridgeKind.ERROR, message.requestId(),
+          message.channelBytesShared(), PageErrorException.NO_HANDLER_PREFIX + channel));
       return Delivery.NO_HANDLER;
     }
+    final PageRequest<P> request = new PageRequest<>(sender, page, message);
     try {
       handler.onRequest(request);
     } catch (RuntimeException | Error e) {
@@ -332,7 +335,7 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
       if (closed) throw new IllegalStateException("the bridge host is closed");
       final Map<Integer, Waiting> table = waiting.computeIfAbsent(page, p -> new LinkedHashMap<>());
       final int id = ids.take(table::containsKey);
-      request = new Waiting(page, id, ZelWire.checkedChannel(channel), channel, timeout);
+      request = new Waiting(page, id, unnumbered.channelBytesShared(), channel, timeout);
       table.put(id, request);
     }
     // Registered before it is sent: the answer may arrive on another thread before send

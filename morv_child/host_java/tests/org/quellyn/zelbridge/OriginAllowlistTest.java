@@ -9,7 +9,7 @@ import java.util.ArrayList;
 import java.util.List;
 import org.junit.jupiter.api.Test;
 
-/** The renderer's matching rules, row for row, with the user-information rule as mended. */
+/** The renderer's matching rules, row for row, the user-information rule included. */
 class OriginAllowlistTest {
   private record Match(String why, String entry, String url, boolean matches) {}
 
@@ -47,7 +47,7 @@ class OriginAllowlistTest {
           "https://app.example.com/app", "https://app.example.com/app?to=a@b", true),
       new Match("a scheme-only entry", "https", "https://anything.example/", true),
       new Match("a scheme-only entry with its colon", "https:", "https://anything.example/", true),
-      // The mend: an entry that does not reach into the authority names no host to hide.
+      // An entry that does not reach into the authority names no host to hide.
       new Match("a scheme-only entry admits user information", "https",
           "https://user@anything.example/", true),
       new Match("a scheme and colon admit user information", "https:",
