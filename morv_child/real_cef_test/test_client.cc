@@ -1,6 +1,7 @@
 #include "morv_child/real_cef_test/test_client.h"
 
 #include <cstring>
+#include <vector>
 
 #include "include/cef_app.h"
 #include "include/cef_browser.h"
@@ -309,7 +310,11 @@ void TestClient::StartTimer(int token, int delay_ms) {
 void TestClient::Finish() {
   if (finishing_) return;
   finishing_ = true;
-  for (const auto& [role, browser] : browsers_) browser->GetHost()->CloseBrowser(true);
+  // A windowless browser may close at once, and OnBeforeClose then erases it from browsers_:
+  // close copies, not the map being walked.
+  std::vector<CefRefPtr<CefBrowser>> open;
+  for (const auto& [role, browser] : browsers_) open.push_back(browser);
+  for (const CefRefPtr<CefBrowser>& browser : open) browser->GetHost()->CloseBrowser(true);
   StartTimer(kCloseLimitToken, kCloseLimitMs);
   QuitWhenAllClosed();
 }
