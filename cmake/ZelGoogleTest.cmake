@@ -1,6 +1,6 @@
 # GoogleTest for the native tests. The Linux and mingw-w64 builds use Debian's sources in
 # /usr/src/googletest; the windows-cef preset (MSVC on Windows) fetches a fixed release with
-# FetchContent instead (ZEL_FETCH_GOOGLETEST).
+# FetchContent instead (ZEL_FETCH_GOOGLETEST), checked against its SHA-256.
 option(ZEL_FETCH_GOOGLETEST "Fetch GoogleTest with FetchContent instead of using /usr/src/googletest" OFF)
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -17,6 +17,8 @@ if(ZEL_FETCH_GOOGLETEST)
   include(FetchContent)
   FetchContent_Declare(googletest
     URL https://github.com/google/googletest/archive/refs/tags/v1.14.0.tar.gz
+    # The published SHA-256 of that release archive: a changed download stops the configure.
+    URL_HASH SHA256=8ad598c73ad796e0d8280b082cebd82a630d73e73cd3c70057938a6501bba5d7
     SYSTEM)
   FetchContent_MakeAvailable(googletest)
 else()
