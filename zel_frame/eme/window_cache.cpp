@@ -143,11 +143,4 @@ void forget_window(HWND window) {
   windows().erase(window);
 }
 
-size_t cached_window_count() {
-  AcquireSRWLockShared(&cache_lock);
-  const size_t count = windows().size();
-  ReleaseSRWLockShared(&cache_lock);
-  return count;
-}
-
 }  // namespace zel
