@@ -54,6 +54,17 @@ void unlink_procedure(HWND window, WNDPROC procedure, WNDPROC next, bool stay, F
 // Leaves the chain first when `procedure` is the window's current one and `may_leave`.
 WNDPROC pass_through_target(HWND window, WNDPROC procedure, bool may_leave);
 
+// The whole answer of `procedure` for a window it holds no record of: the message goes on
+// where pass_through_target says (leaving the chain when it may), and at WM_NCDESTROY the
+// procedure leaves the window's chain for good.
+LRESULT pass_through_message(HWND window, WNDPROC procedure, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Hands the message on to `next`, or to the default procedure when there is none.
+inline LRESULT call_next(WNDPROC next, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (next != nullptr) return CallWindowProcW(next, window, message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
 // True while `procedure` stays in the window's chain as a pass-through.
 bool is_passing_through(HWND window, WNDPROC procedure);
 
