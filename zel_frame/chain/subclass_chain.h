@@ -6,11 +6,11 @@
 // swapped in, so the first message the window's thread hands it already finds it; when the
 // procedure goes, the window's procedure is put back before the record is forgotten, so a
 // message handed to the library's procedure meanwhile still finds it; and the window's
-// procedure is put back only while the library's procedure is the window's current one. When another component subclassed the
-// window later, putting the old procedure back would cut that component out (and, once it
-// unhooks, leave the library's procedure in front with nowhere to pass messages): the
-// library's procedure stays in the chain as a pass-through and leaves it by itself once it
-// is the window's current procedure again.
+// procedure is put back only while the library's procedure is the window's current one.
+// When another component subclassed the window later, putting the old procedure back would
+// cut that component out (and, once it unhooks, leave the library's procedure in front with
+// nowhere to pass messages): the library's procedure stays in the chain as a pass-through
+// and leaves it by itself once it is the window's current procedure again.
 #pragma once
 
 #include <windows.h>
@@ -40,9 +40,9 @@ LinkResult link_procedure(HWND window, WNDPROC procedure, Record record) {
 }
 
 // Takes `procedure` out of the window's chain (or leaves it as a pass-through), then calls
-// `forget()` to drop the record. With `stay` it
-// remains in the chain as a pass-through even when it could leave (a posted message of the
-// library is still to come and must not reach the window's own procedure).
+// `forget()` to drop the record. With `stay` it remains in the chain as a pass-through even
+// when it could leave (a posted message of the library is still to come and must not reach
+// the window's own procedure).
 template <typename Forget>
 void unlink_procedure(HWND window, WNDPROC procedure, WNDPROC next, bool stay, Forget forget) {
   unlink_procedure_raw(
