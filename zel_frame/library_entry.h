@@ -4,7 +4,7 @@
 namespace zel {
 
 // Makes sure frame_lock exists. It is created once, at process attach at the latest, and
-// lives as long as the library is loaded: zel_cleanup no longer deletes it, so a window
+// lives as long as the library is loaded (zel_cleanup does not delete it), so a window
 // procedure or a posted sync running on another thread never meets a deleted or re-created
 // lock.
 void frame_lock_ensure();

@@ -173,6 +173,12 @@ WNDPROC pass_through_target(HWND window, WNDPROC procedure, bool may_leave) {
   return next;
 }
 
+LRESULT pass_through_message(HWND window, WNDPROC procedure, UINT message, WPARAM wparam, LPARAM lparam) {
+  const WNDPROC next = pass_through_target(window, procedure, true);
+  if (message == WM_NCDESTROY) unlink_at_destroy(window, procedure, next);
+  return call_next(next, window, message, wparam, lparam);
+}
+
 bool is_passing_through(HWND window, WNDPROC procedure) {
   ChainLock lock;
   const Link* link = find_link(window, procedure);

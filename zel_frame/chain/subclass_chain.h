@@ -6,11 +6,11 @@
 // swapped in, so the first message the window's thread hands it already finds it; when the
 // procedure goes, the window's procedure is put back before the record is forgotten, so a
 // message handed to the library's procedure meanwhile still finds it; and the window's
-// procedure is put back only while the library's procedure is the window's current one. When another component subclassed the
-// window later, putting the old procedure back would cut that component out (and, once it
-// unhooks, leave the library's procedure in front with nowhere to pass messages): the
-// library's procedure stays in the chain as a pass-through and leaves it by itself once it
-// is the window's current procedure again.
+// procedure is put back only while the library's procedure is the window's current one.
+// When another component subclassed the window later, putting the old procedure back would
+// cut that component out (and, once it unhooks, leave the library's procedure in front with
+// nowhere to pass messages): the library's procedure stays in the chain as a pass-through
+// and leaves it by itself once it is the window's current procedure again.
 #pragma once
 
 #include <windows.h>
@@ -40,9 +40,9 @@ LinkResult link_procedure(HWND window, WNDPROC procedure, Record record) {
 }
 
 // Takes `procedure` out of the window's chain (or leaves it as a pass-through), then calls
-// `forget()` to drop the record. With `stay` it
-// remains in the chain as a pass-through even when it could leave (a posted message of the
-// library is still to come and must not reach the window's own procedure).
+// `forget()` to drop the record. With `stay` it remains in the chain as a pass-through even
+// when it could leave (a posted message of the library is still to come and must not reach
+// the window's own procedure).
 template <typename Forget>
 void unlink_procedure(HWND window, WNDPROC procedure, WNDPROC next, bool stay, Forget forget) {
   unlink_procedure_raw(
@@ -53,6 +53,17 @@ void unlink_procedure(HWND window, WNDPROC procedure, WNDPROC next, bool stay, F
 // message on to, or null when it is not in the window's chain as a pass-through either.
 // Leaves the chain first when `procedure` is the window's current one and `may_leave`.
 WNDPROC pass_through_target(HWND window, WNDPROC procedure, bool may_leave);
+
+// The whole answer of `procedure` for a window it holds no record of: the message goes on
+// where pass_through_target says (leaving the chain when it may), and at WM_NCDESTROY the
+// procedure leaves the window's chain for good.
+LRESULT pass_through_message(HWND window, WNDPROC procedure, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Hands the message on to `next`, or to the default procedure when there is none.
+inline LRESULT call_next(WNDPROC next, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (next != nullptr) return CallWindowProcW(next, window, message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
+}
 
 // True while `procedure` stays in the window's chain as a pass-through.
 bool is_passing_through(HWND window, WNDPROC procedure);

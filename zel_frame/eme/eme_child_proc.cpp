@@ -9,11 +9,6 @@ namespace zel {
 
 namespace {
 
-LRESULT pass_on(WNDPROC saved, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (saved != nullptr) return CallWindowProcW(saved, window, message, wparam, lparam);
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
 // The syncs still on their way to a window that is going: requested again from another child.
 void request_again(const std::vector<WindowHandle>& hosts) {
   for (WindowHandle host : hosts) request_sync_for(host);
@@ -33,7 +28,7 @@ LRESULT on_nc_destroy(HWND window, WNDPROC saved, WPARAM wparam, LPARAM lparam) 
   forget_window(window);
   release_paint_state(static_cast<EmePaintState*>(RemovePropW(window, paint_state_property)));
   request_again(syncs);
-  return pass_on(saved, window, WM_NCDESTROY, wparam, lparam);
+  return call_next(saved, window, WM_NCDESTROY, wparam, lparam);
 }
 
 // The library's procedure on a window it no longer hooks: it stays in the chain behind a
@@ -50,10 +45,10 @@ LRESULT pass_through(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     const WNDPROC next = pass_through_target(window, &child_wnd_proc, false);
     unlink_at_destroy(window, &child_wnd_proc, next);
     request_again(syncs);
-    return pass_on(next, window, message, wparam, lparam);
+    return call_next(next, window, message, wparam, lparam);
   }
   const WNDPROC next = pass_through_target(window, &child_wnd_proc, !posted_syncs().pending(window));
-  return pass_on(next, window, message, wparam, lparam);
+  return call_next(next, window, message, wparam, lparam);
 }
 
 void on_position_changing(HWND window, EmePaintState* state, WINDOWPOS& pos) {
@@ -92,7 +87,7 @@ LRESULT CALLBACK child_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM
   if (message == WM_PAINT && state != nullptr) return paint_hooked_window(window, state);
 
   const bool size_report = is_size_report(window, message, lparam);
-  const LRESULT result = pass_on(saved, window, message, wparam, lparam);
+  const LRESULT result = call_next(saved, window, message, wparam, lparam);
   if (size_report) report_resize(window);
   return result;
 }

@@ -44,13 +44,13 @@ void hook_window(HWND window, EmePaintState* state) {
   const WNDPROC early = is_passing_through(window, &child_wnd_proc)
                             ? nullptr
                             : as_procedure(GetPropW(window, early_paint_proc_property));
-  WNDPROC expected = nullptr;
+  // The first record is made before the swap; a second one means the swap replaced another
+  // procedure than expected (or failed), and then the early-paint subclass is not skipped.
   bool first = true;
   bool skipped_early = false;
   const LinkResult linked = link_procedure(window, &child_wnd_proc, [&](WNDPROC next) {
-    if (first) expected = next;
+    skipped_early = first && early != nullptr && next != nullptr;
     first = false;
-    skipped_early = early != nullptr && next != nullptr && next == expected;
     record_hooked(window, skipped_early ? early : next);
   });
   if (linked == LinkResult::linked && skipped_early) {

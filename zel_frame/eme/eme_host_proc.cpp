@@ -18,11 +18,6 @@ WNDPROC previous_procedure(HWND host, bool* installed) {
   return data != nullptr ? data->prev_proc : nullptr;
 }
 
-LRESULT pass_on(WNDPROC previous, HWND host, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (previous != nullptr) return CallWindowProcW(previous, host, message, wparam, lparam);
-  return DefWindowProcW(host, message, wparam, lparam);
-}
-
 void set_in_size_move(HWND host, int32_t value) {
   EmeLock lock;
   if (EmeData* data = find_eme_data(host); data != nullptr) data->in_size_move = value;
@@ -45,19 +40,13 @@ LRESULT fill_host(HWND host, WPARAM wparam) {
   return 1;
 }
 
-// No record: uninstalled while a later subclass of the host kept this procedure in the chain.
-LRESULT pass_through(HWND host, UINT message, WPARAM wparam, LPARAM lparam) {
-  const WNDPROC next = pass_through_target(host, &host_wnd_proc, true);
-  if (message == WM_NCDESTROY) unlink_at_destroy(host, &host_wnd_proc, next);
-  return pass_on(next, host, message, wparam, lparam);
-}
-
 }  // namespace
 
 LRESULT CALLBACK host_wnd_proc(HWND host, UINT message, WPARAM wparam, LPARAM lparam) {
   bool installed = false;
   WNDPROC previous = previous_procedure(host, &installed);
-  if (!installed) return pass_through(host, message, wparam, lparam);
+  // No record: uninstalled while a later subclass of the host kept this procedure in the chain.
+  if (!installed) return pass_through_message(host, &host_wnd_proc, message, wparam, lparam);
   // Installed again while the procedure was still in the chain: the link knows where to go.
   if (previous == nullptr) previous = pass_through_target(host, &host_wnd_proc, false);
 
@@ -82,7 +71,7 @@ LRESULT CALLBACK host_wnd_proc(HWND host, UINT message, WPARAM wparam, LPARAM lp
     default:
       break;
   }
-  return pass_on(previous, host, message, wparam, lparam);
+  return call_next(previous, host, message, wparam, lparam);
 }
 
 }  // namespace zel

@@ -90,6 +90,13 @@ void fill_vacated_area(HWND host, HWND child) {
   ReleaseDC(host, dc);
 }
 
+// Frees the host's record with its table and index (either may be null after a failed install).
+void free_record(EmeData* data) {
+  delete data->index;
+  std::free(data->children);
+  std::free(data);
+}
+
 }  // namespace
 
 int32_t find_child(const EmeData& data, HWND child) {
@@ -103,12 +110,6 @@ void note_child_destroyed(HWND window) {
   EmeData* data = find_eme_data(parent);
   if (data == nullptr) return;
   if (const int32_t index = find_child(*data, window); index >= 0) data->children[index].destroyed = 1;
-}
-
-void free_record(EmeData* data) {
-  delete data->index;
-  std::free(data->children);
-  std::free(data);
 }
 
 }  // namespace zel

@@ -40,7 +40,13 @@ HBRUSH dark_brush() { return current_or_new(eme_state.dark_brush, default_fill_c
 
 void set_class_background(HWND window, COLORREF colour) {
   HBRUSH brush = take(colour);
+  // Zero is also the answer of a class that had no background: only the error tells failure.
+  SetLastError(ERROR_SUCCESS);
   const LONG_PTR previous = SetClassLongPtrW(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
+  if (previous == 0 && GetLastError() != ERROR_SUCCESS) {
+    brushes().give_back(brush);  // no class holds it (a window that is gone, for example)
+    return;
+  }
   brushes().give_back(reinterpret_cast<void*>(previous));
 }
 

@@ -9,7 +9,8 @@ namespace zel {
 HBRUSH dark_brush();
 
 // Gives the window's class a background brush of `colour`; the brush the class had before
-// is given back to the cache (deleted once nothing holds it).
+// is given back to the cache (deleted once nothing holds it). When the class cannot be
+// changed (the window is gone), the new brush is given back at once.
 void set_class_background(HWND window, COLORREF colour);
 
 }  // namespace zel

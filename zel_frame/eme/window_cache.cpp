@@ -3,15 +3,11 @@
 #include <new>
 #include <unordered_map>
 
+#include "eme_data.h"
+
 namespace zel {
 
 namespace {
-
-inline constexpr wchar_t child_proc_name[] = L"ZelEmeChildProc";
-inline constexpr wchar_t paint_state_name[] = L"ZelEmePaintState";
-inline constexpr wchar_t host_data_name[] = L"ZelEmeData";
-inline constexpr wchar_t managed_name[] = L"ZelEmeManaged";
-inline constexpr wchar_t managed_hidden_name[] = L"ZelEmeManagedHidden";
 
 // Read by the window procedures of every thread, written by the exports. A writer holds it
 // across its property write, so a copy made from the properties at the same time cannot miss it.
@@ -45,9 +41,9 @@ void set_flag(HWND window, const wchar_t* name, bool on) {
 
 // The window's child-side properties as they stand now.
 void copy_properties(HWND window, CachedWindow& entry) {
-  entry.paint_state = static_cast<EmePaintState*>(GetPropW(window, paint_state_name));
-  entry.managed = GetPropW(window, managed_name) != nullptr ? 1 : 0;
-  entry.managed_hidden = GetPropW(window, managed_hidden_name) != nullptr ? 1 : 0;
+  entry.paint_state = static_cast<EmePaintState*>(GetPropW(window, paint_state_property));
+  entry.managed = GetPropW(window, managed_property) != nullptr ? 1 : 0;
+  entry.managed_hidden = GetPropW(window, managed_hidden_property) != nullptr ? 1 : 0;
 }
 
 void drop_if_unused(HWND window, const CachedWindow& entry) {
@@ -68,14 +64,14 @@ void record_hooked(HWND window, WNDPROC saved) {
   if (window == nullptr) return;
   Exclusive lock;
   if (saved == nullptr) {
-    RemovePropW(window, child_proc_name);
+    RemovePropW(window, child_proc_property);
     if (CachedWindow* entry = find(window); entry != nullptr) {
       entry->saved_proc = nullptr;
       drop_if_unused(window, *entry);
     }
     return;
   }
-  SetPropW(window, child_proc_name, reinterpret_cast<HANDLE>(saved));
+  SetPropW(window, child_proc_property, reinterpret_cast<HANDLE>(saved));
   try {
     CachedWindow& entry = windows()[window];
     if (entry.saved_proc == nullptr) copy_properties(window, entry);
@@ -88,7 +84,7 @@ void record_hooked(HWND window, WNDPROC saved) {
 
 void record_unhooked(HWND window) {
   Exclusive lock;
-  RemovePropW(window, child_proc_name);
+  RemovePropW(window, child_proc_property);
   CachedWindow* entry = find(window);
   if (entry == nullptr) return;
   EmeData* const host_data = entry->host_data;
@@ -100,9 +96,9 @@ void record_unhooked(HWND window) {
 bool record_paint_state(HWND window, EmePaintState* state) {
   Exclusive lock;
   if (state != nullptr) {
-    if (!SetPropW(window, paint_state_name, state)) return false;
+    if (!SetPropW(window, paint_state_property, state)) return false;
   } else {
-    RemovePropW(window, paint_state_name);
+    RemovePropW(window, paint_state_property);
   }
   if (CachedWindow* entry = find(window); entry != nullptr) entry->paint_state = state;
   return true;
@@ -112,7 +108,7 @@ void record_host_data(HWND window, EmeData* data) {
   if (window == nullptr) return;
   Exclusive lock;
   if (data != nullptr) {
-    SetPropW(window, host_data_name, data);
+    SetPropW(window, eme_data_property, data);
     try {
       auto [it, added] = windows().try_emplace(window);
       if (added) copy_properties(window, it->second);
@@ -122,7 +118,7 @@ void record_host_data(HWND window, EmeData* data) {
     }
     return;
   }
-  RemovePropW(window, host_data_name);
+  RemovePropW(window, eme_data_property);
   if (CachedWindow* entry = find(window); entry != nullptr) {
     entry->host_data = nullptr;
     drop_if_unused(window, *entry);
@@ -131,13 +127,13 @@ void record_host_data(HWND window, EmeData* data) {
 
 void record_managed(HWND window, bool managed) {
   Exclusive lock;
-  set_flag(window, managed_name, managed);
+  set_flag(window, managed_property, managed);
   if (CachedWindow* entry = find(window); entry != nullptr) entry->managed = managed ? 1 : 0;
 }
 
 void record_managed_hidden(HWND window, bool hidden) {
   Exclusive lock;
-  set_flag(window, managed_hidden_name, hidden);
+  set_flag(window, managed_hidden_property, hidden);
   if (CachedWindow* entry = find(window); entry != nullptr) entry->managed_hidden = hidden ? 1 : 0;
 }
 
@@ -145,13 +141,6 @@ void forget_window(HWND window) {
   if (window == nullptr) return;
   Exclusive lock;
   windows().erase(window);
-}
-
-size_t cached_window_count() {
-  AcquireSRWLockShared(&cache_lock);
-  const size_t count = windows().size();
-  ReleaseSRWLockShared(&cache_lock);
-  return count;
 }
 
 }  // namespace zel

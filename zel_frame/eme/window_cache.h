@@ -47,7 +47,4 @@ void record_managed_hidden(HWND window, bool hidden);
 // The window is being destroyed: the copy goes with it.
 void forget_window(HWND window);
 
-// Windows with a copy (for tests of the bookkeeping).
-size_t cached_window_count();
-
 }  // namespace zel

@@ -33,7 +33,7 @@ struct FrameData {
   volatile LONG refs;  // the installation's reference and one per message being handled
 };
 
-// The window's record, or null. Only for calls on the window's thread (the setters); the
+// The window's record, or null. Dereferenced only on the window's thread (the setters); the
 // window procedure and the removals go through frame_record.h.
 inline FrameData* find_frame_data(HWND hwnd) { return static_cast<FrameData*>(GetPropW(hwnd, frame_data_property)); }
 

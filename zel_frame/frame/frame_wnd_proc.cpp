@@ -2,7 +2,6 @@
 
 #include <dwmapi.h>
 
-
 #include "client_mouse.h"
 #include "frame_record.h"
 #include "hit_test_decision.h"
@@ -78,11 +77,6 @@ LRESULT on_nc_right_button_up(FrameData& data, HWND hwnd, WPARAM wparam, LPARAM 
   return pass_on(data, hwnd, WM_NCRBUTTONUP, wparam, lparam);
 }
 
-LRESULT pass_to(WNDPROC next, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (next != nullptr) return CallWindowProcW(next, hwnd, message, wparam, lparam);
-  return DefWindowProcW(hwnd, message, wparam, lparam);
-}
-
 // The record goes with the window: the previous procedure is put back and sees the message
 // first, so the host's destruction event is the last thing the frame ever reports. The
 // caller's reference keeps the record alive until it returns.
@@ -91,14 +85,14 @@ LRESULT tear_down(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, WNDPROC
   if (data == nullptr) {
     // Being removed on another thread: the window goes anyway, so its procedure leaves.
     unlink_at_destroy(hwnd, &frame_wnd_proc, prev_proc);
-    return pass_to(prev_proc, hwnd, message, wparam, lparam);
+    return call_next(prev_proc, hwnd, message, wparam, lparam);
   }
 
   const FrameEventCallback callback = data->event_callback;
   data->event_callback = nullptr;
   unlink_at_destroy(hwnd, &frame_wnd_proc, prev_proc);
   detach_frame_data(hwnd);
-  const LRESULT result = pass_to(prev_proc, hwnd, message, wparam, lparam);
+  const LRESULT result = call_next(prev_proc, hwnd, message, wparam, lparam);
   if (callback != nullptr) {
     callback(hwnd, ZEL_EVENT_DESTROYED, static_cast<uint64_t>(wparam), static_cast<int64_t>(lparam));
   }
@@ -107,24 +101,18 @@ LRESULT tear_down(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, WNDPROC
   return result;
 }
 
-// No record: removed while a later subclass of the window kept the frame's procedure in the
-// chain.
-LRESULT pass_through(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  const WNDPROC next = pass_through_target(hwnd, &frame_wnd_proc, true);
-  if (message == WM_NCDESTROY) unlink_at_destroy(hwnd, &frame_wnd_proc, next);
-  return pass_to(next, hwnd, message, wparam, lparam);
-}
-
 }  // namespace
 
 LRESULT CALLBACK frame_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   const FrameDataRef found(hwnd);
-  if (found.get() == nullptr) return pass_through(hwnd, message, wparam, lparam);
+  // No record: removed while a later subclass of the window kept the frame's procedure in the
+  // chain.
+  if (found.get() == nullptr) return pass_through_message(hwnd, &frame_wnd_proc, message, wparam, lparam);
   FrameData& data = *found.get();
   // Being removed: every message goes on to the previous procedure, which takes over.
   if (data.detached != 0) {
     if (message == WM_NCDESTROY) unlink_at_destroy(hwnd, &frame_wnd_proc, data.prev_proc);
-    return pass_to(data.prev_proc, hwnd, message, wparam, lparam);
+    return call_next(data.prev_proc, hwnd, message, wparam, lparam);
   }
 
   switch (message) {

@@ -302,6 +302,22 @@ TEST_F(EmeVisibility, AnimatedColoursKeepTheLiveBrushesBoundedAndNeverDeleteOneI
   DestroyWindow(plain_parent);
 }
 
+TEST_F(EmeVisibility, ColoursForWindowsThatAreGoneKeepNoBrushAlive) {
+  // The host calls for a browser window that was closed meanwhile: no class gets the brush.
+  HWND gone = create_browser(host_, 600, 10, 50, 50);
+  ASSERT_NE(gone, nullptr);
+  DestroyWindow(gone);
+  const int created_before = eme_seam::brushes_created();
+  const int deleted_before = eme_seam::brushes_deleted();
+  for (int i = 0; i < 2000; ++i) {
+    zel_eme_darken_browser(gone, i & 0xFF, (i >> 8) & 0xFF, 3);
+    zel_eme_set_fill_color(i & 0xFF, (i >> 8) & 0xFF, 4);
+    zel_eme_suppress_parent_erase(gone);
+  }
+  const int alive = (eme_seam::brushes_created() - created_before) - (eme_seam::brushes_deleted() - deleted_before);
+  EXPECT_LE(alive, 64) << "brushes held for class backgrounds that were never set";
+}
+
 }  // namespace
 
 namespace {
