@@ -365,7 +365,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"zel_config_does_not_replace_the_list",
                                 With(&Faults::config_does_not_replace),
                                 {Step::kConfigReplacesExtraInfo}}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+    // Not named `info`: GoogleTest expands this inside a function whose parameter has that
+    // name, and MSVC's /W4 /WX refuses the hidden declaration (C4457).
+    [](const ::testing::TestParamInfo<FaultCase>& fault) { return std::string(fault.param.name); });
 
 // The documented bytes of two messages, and messages the arrival checks refuse.
 TEST(RealCefWire, EncodesTheDocumentedBytesAndDecodesOnlyWholeMessages) {
