@@ -3,6 +3,9 @@
 #   morv_child_real_cef_headers  morv_child and the real-CEF end-to-end program compiled
 #                                against CEF 143's own headers (real_cef_headers_check.sh);
 #                                reported as skipped when the headers are not on the machine
+#   cef_build_configuration      the windows-cef preset's configuration: without CEF_ROOT it
+#                                stops and says what to do; against a stand-in distribution
+#                                it configures, with one set of compile flags per binary
 #   fetch_cef_script             the Windows job's choice and check of a CEF distribution
 #                                (fetch_cef.cmake), against an index and archives of its own
 #   ci_workflow_actionlint       the CI workflow, checked by actionlint
@@ -19,6 +22,15 @@ add_test(NAME morv_child_real_cef_headers
 set_tests_properties(morv_child_real_cef_headers PROPERTIES
   SKIP_REGULAR_EXPRESSION "CEF 143 headers: skipped"
   TIMEOUT 600)
+
+# The CEF build's configuration, against a stand-in distribution (cef_build_check.cmake).
+add_test(NAME cef_build_configuration
+         COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}
+                 -DWORK=${CMAKE_BINARY_DIR}/cef-build-check -DGENERATOR=${CMAKE_GENERATOR}
+                 -DC_COMPILER=${CMAKE_C_COMPILER} -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
+                 -DOBJCXX_COMPILER=${CMAKE_OBJCXX_COMPILER}
+                 -P ${CMAKE_CURRENT_LIST_DIR}/cef_build_check.cmake)
+set_tests_properties(cef_build_configuration PROPERTIES TIMEOUT 600)
 
 add_test(NAME fetch_cef_script
          COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_BINARY_DIR}/fetch-cef-check
