@@ -18,7 +18,8 @@ set(ZEL_CEF_HEADERS "" CACHE PATH
 find_program(ZEL_MINGW_CXX x86_64-w64-mingw32-g++-posix REQUIRED)
 add_test(NAME morv_child_real_cef_headers
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real_cef_headers_check.sh
-                 ${PROJECT_SOURCE_DIR} "${ZEL_CEF_HEADERS}" ${CMAKE_CXX_COMPILER} ${ZEL_MINGW_CXX})
+                 ${PROJECT_SOURCE_DIR} "${ZEL_CEF_HEADERS}" ${CMAKE_CXX_COMPILER} ${ZEL_MINGW_CXX}
+                 ${CMAKE_CXX_STANDARD})
 set_tests_properties(morv_child_real_cef_headers PROPERTIES
   SKIP_REGULAR_EXPRESSION "CEF 143 headers: skipped"
   TIMEOUT 600)
