@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Compiles, syntax only, every source of morv_child and the real-CEF end-to-end program
 # against CEF 143's own public headers, when they are on this machine:
-#   - every platform-neutral source and the POSIX platform file with the native compiler
-#     (C++17, as the project builds);
+#   - every platform-neutral source and the POSIX platform file with the native compiler;
 #   - every source that morv_child.exe is built from, and the end-to-end program, with the
-#     mingw-w64 compiler as Windows code: C++20, no RTTI and no exceptions, and the
-#     Windows defines that CEF's CMake files give every target linked with CEF.
+#     mingw-w64 compiler as Windows code: no RTTI and no exceptions, and the Windows defines
+#     that CEF's CMake files give every target linked with CEF.
+# Both in the C++ standard the builds use (CMAKE_CXX_STANDARD, which the MSVC build against
+# CEF uses too), so that nothing of a later standard passes here and fails there.
 # The headers belong to CEF, not to the project: a clone without them skips the check and
 # says so.
 #
 #   real_cef_headers_check.sh <project root> <headers folder or ""> <native c++> <mingw c++>
+#                             <c++ standard, e.g. 17>
 #
 # The headers folder is, in this order: the second argument (CMake's ZEL_CEF_HEADERS), the
 # ZEL_CEF_HEADERS environment variable, or ../shared/cef143 beside the project root. It is
@@ -20,6 +22,7 @@ root=$(cd "$1" && pwd)
 headers=${2:-${ZEL_CEF_HEADERS:-$root/../shared/cef143}}
 native_cxx=$3
 mingw_cxx=$4
+standard=$5
 
 if [ ! -f "$headers/include/cef_app.h" ]; then
   echo "CEF 143 headers: skipped, none at $headers"
@@ -48,8 +51,8 @@ done
 # CEF's headers are included as system headers, as the builds do: warnings-as-errors is
 # for our code.
 cef_includes=(-isystem "$headers/gen" -isystem "$headers" -I "$root")
-native_flags=(-std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror "${cef_includes[@]}")
-windows_flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -fno-rtti -fno-exceptions
+native_flags=(-std=c++"$standard" -fsyntax-only -Wall -Wextra -Wpedantic -Werror "${cef_includes[@]}")
+windows_flags=(-std=c++"$standard" -fsyntax-only -Wall -Wextra -Wpedantic -Werror -fno-rtti -fno-exceptions
                -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DWINVER=0x0A00
                -D_WIN32_WINNT=0x0A00 "${cef_includes[@]}")
 

@@ -8,9 +8,13 @@ namespace real_cef_test {
 
 namespace {
 
-// Timer tokens: the phase's generation times ten, plus what the timer is for.
+// Timer tokens: the phase's generation times ten, plus what the timer is for. A timer of an
+// earlier phase finds another generation and does nothing.
 constexpr int kPhaseLimitTimer = 0;
 constexpr int kStaleQuietTimer = 1;
+constexpr int kPhaseEndTimer = 2;
+constexpr int kClickTimer = 3;
+constexpr int kClickRetryTimer = 4;
 
 // "héllo ✓ 😀": two-, three- and four-byte UTF-8, written as bytes so that no source
 // encoding stands in between.
@@ -124,6 +128,9 @@ bool Conversation::PhaseDecided() const {
 void Conversation::BeginPhase(Phase phase) {
   phase_ = phase;
   ++phase_generation_;
+  phase_end_posted_ = false;
+  main_clicks_.Forget();
+  refused_clicks_.Forget();
   steps_.Note(std::string("phase: ") + PhaseName(phase));
   if (phase == Phase::kDone) {
     host_.Finish();
@@ -154,7 +161,7 @@ void Conversation::BeginPhase(Phase phase) {
       // fresh one.
       if (main_page_ == "a.html" && main_bridge_ == "object") {
         keeper_clicked_ = true;
-        host_.Click(Role::kMain);
+        WantClick(Role::kMain);
       } else {
         host_.LoadUrl(Role::kMain, kPageA);
       }
@@ -168,7 +175,12 @@ void Conversation::BeginPhase(Phase phase) {
 }
 
 void Conversation::EndPhaseIfDecided() {
-  if (phase_ == Phase::kDone || !PhaseDecided()) return;
+  if (phase_ == Phase::kDone || phase_end_posted_ || !PhaseDecided()) return;
+  phase_end_posted_ = true;
+  host_.StartTimer(phase_generation_ * 10 + kPhaseEndTimer, 0);
+}
+
+void Conversation::EndPhase() {
   const Phase ending = phase_;
   if (ending == Phase::kKeeper) host_.CloseBrowser(Role::kKeeper);
   if (ending == Phase::kRefused) {
@@ -180,15 +192,60 @@ void Conversation::EndPhaseIfDecided() {
 
 void Conversation::OnTimer(int token) {
   if (token / 10 != phase_generation_ || phase_ == Phase::kDone) return;  // an earlier phase's
-  if (token % 10 == kStaleQuietTimer) {
-    JudgeStaleCalls();
-  } else {
-    steps_.Note(std::string("time limit of the phase reached: ") + PhaseName(phase_));
-    for (Step step : PhaseSteps(phase_)) {
-      if (!steps_.IsDecided(step)) steps_.Fail(step, "not seen within the phase's time limit");
-    }
+  switch (token % 10) {
+    case kPhaseEndTimer:
+      EndPhase();
+      return;
+    case kClickTimer:
+      SendClick();
+      return;
+    case kClickRetryTimer:
+      OnClickRetryDue();
+      return;
+    case kStaleQuietTimer:
+      JudgeStaleCalls();
+      break;
+    case kPhaseLimitTimer:
+      steps_.Note(std::string("time limit of the phase reached: ") + PhaseName(phase_));
+      for (Step step : PhaseSteps(phase_)) {
+        if (!steps_.IsDecided(step)) steps_.Fail(step, "not seen within the phase's time limit");
+      }
+      break;
+    default:
+      return;
   }
   EndPhaseIfDecided();
+}
+
+// ---- Clicks that open popups ----------------------------------------------------------------
+
+void Conversation::WantClick(Role role) {
+  if (ClicksOf(role).Want()) PostClick(role);
+}
+
+void Conversation::PostClick(Role role) {
+  click_role_ = role;
+  host_.StartTimer(phase_generation_ * 10 + kClickTimer, 0);
+}
+
+void Conversation::SendClick() {
+  host_.Click(click_role_);
+  host_.StartTimer(phase_generation_ * 10 + kClickRetryTimer, ClickTiming::kRetryAfterMs);
+}
+
+void Conversation::OnClickRetryDue() {
+  if (!ClicksOf(click_role_).OnRetryDue()) return;
+  steps_.Note("no popup was asked for after the click; clicking once more");
+  host_.Click(click_role_);
+}
+
+void Conversation::OnPainted(Role role) {
+  if (phase_ == Phase::kDone || (role != Role::kMain && role != Role::kRefused)) return;
+  if (ClicksOf(role).OnPainted()) PostClick(role);
+}
+
+void Conversation::OnPopupRequested(Role opener) {
+  if (opener == Role::kMain || opener == Role::kRefused) ClicksOf(opener).OnPopupAsked();
 }
 
 uint32_t Conversation::NextHostRequestId() {
@@ -259,6 +316,7 @@ void Conversation::OnQuery(Role role, int64_t query_id, const std::string& reque
 void Conversation::OnReady(Role role, const Ready& ready) {
   steps_.Note("shown: " + ready.href + ", typeof zelBridge " + Quoted(ready.bridge) +
               (ready.persisted ? ", from the back-forward cache" : ""));
+  if (role == Role::kMain || role == Role::kRefused) ClicksOf(role).OnShown();
   if (role == Role::kRefusedPopup && ready.page == "popup.html") {
     refused_popup_page_ = ready.bridge;
     OnRefusedPopupSeen();
@@ -270,7 +328,7 @@ void Conversation::OnReady(Role role, const Ready& ready) {
     } else {
       steps_.Fail(Step::kRefusedOrigin, "typeof zelBridge is " + Quoted(ready.bridge));
     }
-    host_.Click(Role::kRefused);
+    WantClick(Role::kRefused);
     return;
   }
   if (role != Role::kMain) return;
@@ -283,7 +341,7 @@ void Conversation::OnReady(Role role, const Ready& ready) {
     CheckSitePage(site_step_, site_page_, ready);
   } else if (phase_ == Phase::kKeeper && ready.page == "a.html" && !keeper_clicked_) {
     keeper_clicked_ = true;
-    host_.Click(Role::kMain);
+    WantClick(Role::kMain);
   } else if (phase_ == Phase::kKeeper && ready.page == "b.html" && keeper_query_ >= 0) {
     steps_.Note("a.html has gone; the popup now calls the functions it kept");
     host_.AnswerQuery(keeper_query_, "go");

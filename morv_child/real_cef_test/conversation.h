@@ -3,6 +3,12 @@
 // closed when all its steps are decided or after a time limit, so that one stuck phase
 // does not hide what the later ones would show. No CEF here: what arrives is handed in as
 // plain data, and what the run does goes out through HostActions.
+//
+// What arrives comes from inside CEF's callbacks (the message router's dispatch of a query,
+// a process message, a paint). Nothing that creates, closes or clicks into a browser runs
+// there: a windowless browser closed inside the router's dispatch is destroyed before the
+// router stores the query it is dispatching. Phase changes and clicks are posted as timers
+// of 0 ms and run as tasks of their own.
 #ifndef MORV_CHILD_REAL_CEF_TEST_CONVERSATION_H_
 #define MORV_CHILD_REAL_CEF_TEST_CONVERSATION_H_
 
@@ -10,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "morv_child/real_cef_test/click_timing.h"
 #include "morv_child/real_cef_test/step_book.h"
 #include "morv_child/real_cef_test/test_wire.h"
 
@@ -32,7 +39,7 @@ class HostActions {
   virtual void SendZel(Role role, const WireMessage& message) = 0;
   virtual void SendZelConfig(Role role, const std::vector<std::string>& allowlist) = 0;
   virtual void AnswerQuery(int64_t query_id, const std::string& answer) = 0;
-  // Conversation::OnTimer(token) after `delay_ms`.
+  // Conversation::OnTimer(token) after `delay_ms`, as a task of its own (also for 0 ms).
   virtual void StartTimer(int token, int delay_ms) = 0;
   // Every phase is over.
   virtual void Finish() = 0;
@@ -54,6 +61,10 @@ class Conversation {
   void OnQuery(Role role, int64_t query_id, const std::string& request);
   // A "ZEL" message from a page, decoded.
   void OnZel(Role role, const WireMessage& message);
+  // The browser painted its view (CefRenderHandler::OnPaint).
+  void OnPainted(Role role);
+  // A page of the browser asked for a popup (CefLifeSpanHandler::OnBeforePopup).
+  void OnPopupRequested(Role opener);
   void OnTimer(int token);
 
   bool Finished() const { return phase_ == Phase::kDone; }
@@ -71,7 +82,9 @@ class Conversation {
   };
 
   void BeginPhase(Phase phase);
+  // Posts the end of the phase once all its steps are decided; EndPhase runs it.
   void EndPhaseIfDecided();
+  void EndPhase();
   bool PhaseDecided() const;
   static const char* PhaseName(Phase phase);
   static std::vector<Step> PhaseSteps(Phase phase);
@@ -96,6 +109,13 @@ class Conversation {
   void OnRefusedPopupSeen();
   void AllowRefusedPage();
 
+  // A click that should open a popup, sent when ClickTiming says so.
+  void WantClick(Role role);
+  void PostClick(Role role);
+  void SendClick();
+  void OnClickRetryDue();
+  ClickTiming& ClicksOf(Role role) { return role == Role::kMain ? main_clicks_ : refused_clicks_; }
+
   uint32_t NextHostRequestId();
   void Send(Role role, WireKind kind, uint32_t id, const std::string& channel,
             const std::string& payload);
@@ -104,6 +124,7 @@ class Conversation {
   StepBook& steps_;
   Phase phase_ = Phase::kConversation;
   int phase_generation_ = 0;
+  bool phase_end_posted_ = false;
   uint32_t next_host_request_id_ = 2;  // the host's own ids: even, to tell them apart
 
   // What the main browser showed last.
@@ -130,6 +151,11 @@ class Conversation {
   uint32_t whoami_id_ = 0;
   std::string whoami_answer_;
   std::string site_echo_;
+
+  // Clicks into the main browser (a.html opens the keeper) and into refused.html's browser.
+  ClickTiming main_clicks_;
+  ClickTiming refused_clicks_;
+  Role click_role_ = Role::kMain;
 
   // The keeper popup and the calls through the first page's old installation.
   bool keeper_clicked_ = false;

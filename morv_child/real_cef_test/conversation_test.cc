@@ -34,6 +34,9 @@ struct Faults {
   bool popup_first_document_bridged = false;  // an empty-URL first document gets the bridge
   bool keeper_never_opens = false;            // the popup of a.html never comes
   bool config_does_not_replace = false;       // "ZEL_CONFIG" leaves the extra information's list
+  // Not faults of the renderer, but input that goes astray on the way to the page.
+  bool first_click_lost = false;  // the first click of the run never reaches its page
+  bool every_click_lost = false;  // no click reaches a page
 };
 
 std::string FileName(const std::string& url) { return url.substr(url.find_last_of('/') + 1); }
@@ -44,7 +47,11 @@ std::string ReadyReport(const std::string& url, const std::string& bridge, bool 
          (persisted ? "true" : "false");
 }
 
-// The browsers and pages of the run. Events go through a queue, as CEF posts them.
+// The browsers and pages of the run. What CEF calls the plan with arrives as callbacks,
+// through a queue as CEF posts them; timers and posted tasks run as tasks of their own, in
+// the order of a clock of the model's own. As in CEF, a page drops input until it has
+// painted: it paints only after it reported being shown (its script runs first) and again
+// when the host's answer changes its text.
 class PageModel : public HostActions {
  public:
   explicit PageModel(const Faults& faults) : faults_(faults) {}
@@ -52,10 +59,20 @@ class PageModel : public HostActions {
   void Attach(Conversation* plan) { plan_ = plan; }
 
   void Settle() {
-    while (!events_.empty()) {
-      std::function<void()> event = std::move(events_.front());
-      events_.pop_front();
-      event();
+    for (;;) {
+      if (!events_.empty()) {
+        std::function<void()> event = std::move(events_.front());
+        events_.pop_front();
+        event();
+      } else if (!timers_.empty()) {
+        auto next = timers_.begin();
+        now_ms_ = next->first.first;
+        std::function<void()> task = std::move(next->second);
+        timers_.erase(next);
+        task();
+      } else {
+        return;
+      }
     }
   }
 
@@ -72,23 +89,31 @@ class PageModel : public HostActions {
   bool finished = false;
   int limits_expired = 0;
   std::vector<std::string> allowlist_sent;
+  std::map<Role, int> clicks;
+  // Calls that create, close or click into browsers, made from inside one of CEF's callbacks.
+  std::vector<std::string> made_inside_callbacks;
 
   void CreateBrowser(Role role, const std::string& url) override {
+    NoteIfInsideCallback("CreateBrowser");
     if (role == Role::kMain) {
       Show(url, false);
     } else if (role == Role::kRefused) {
+      painted_[Role::kRefused] = false;
       Query(Role::kRefused,
             ReadyReport(url, faults_.refused_page_bridged ? "object" : "undefined", false),
             [this](const std::string&) {
+              Paint(Role::kRefused);
               Query(Role::kRefused, "recheck", [this](const std::string&) {
                 Query(Role::kRefused,
                       std::string("rechecked|") + (refused_page_allowed_ ? "object" : "undefined"));
               });
             });
+      Paint(Role::kRefused);
     }
   }
 
   void CloseBrowser(Role role) override {
+    NoteIfInsideCallback("CloseBrowser");
     if (role == Role::kKeeper) keeper_open_ = false;
   }
 
@@ -106,12 +131,22 @@ class PageModel : public HostActions {
   }
 
   void Click(Role role) override {
-    if (role == Role::kMain && page_ == "a.html" && !faults_.keeper_never_opens) {
+    NoteIfInsideCallback("Click");
+    ++clicks[role];
+    const bool lost = faults_.every_click_lost || (faults_.first_click_lost && !a_click_lost_);
+    if (lost) a_click_lost_ = true;
+    // Input before the page's first paint goes nowhere.
+    if (lost || !painted_[role]) return;
+    if (role == Role::kMain && page_ == "a.html" && !faults_.keeper_never_opens && !keeper_asked_) {
+      keeper_asked_ = true;
       keeper_open_ = true;
+      Callback([this] { plan_->OnPopupRequested(Role::kMain); });
       const std::string note = bridged_ ? "kept" : "the opener has no zelBridge";
       Query(Role::kKeeper, "keeper-ready|undefined|" + note,
             [this](const std::string&) { CallThroughTheOldInstallation(); });
-    } else if (role == Role::kRefused) {
+    } else if (role == Role::kRefused && !refused_popup_asked_) {
+      refused_popup_asked_ = true;
+      Callback([this] { plan_->OnPopupRequested(Role::kRefused); });
       Query(Role::kRefused, std::string("opened|") +
                                 (faults_.popup_first_document_bridged ? "object" : "undefined"));
       Query(Role::kRefusedPopup, ReadyReport("zeltest://other/popup.html", "undefined", false));
@@ -148,25 +183,49 @@ class PageModel : public HostActions {
     if (delay_ms >= Conversation::kPhaseLimitMs) {
       phase_limit_ = token;
     } else {
-      Post([this, token] { plan_->OnTimer(token); });
+      timers_.emplace(std::make_pair(now_ms_ + delay_ms, next_timer_++),
+                      [this, token] { plan_->OnTimer(token); });
     }
   }
 
-  void Finish() override { finished = true; }
+  void Finish() override {
+    NoteIfInsideCallback("Finish");
+    finished = true;
+  }
 
  private:
   void Post(std::function<void()> event) { events_.push_back(std::move(event)); }
+
+  // One of CEF's calls into the plan, posted.
+  void Callback(std::function<void()> call) {
+    Post([this, call] {
+      ++inside_callback_;
+      call();
+      --inside_callback_;
+    });
+  }
+
+  void NoteIfInsideCallback(const char* what) {
+    if (inside_callback_ > 0) made_inside_callbacks.push_back(what);
+  }
 
   void Query(Role role, const std::string& request,
              std::function<void(const std::string&)> then = nullptr) {
     const int64_t id = next_query_id_++;
     on_answer_[id] = std::move(then);
-    Post([this, role, id, request] { plan_->OnQuery(role, id, request); });
+    Callback([this, role, id, request] { plan_->OnQuery(role, id, request); });
   }
 
   void Zel(WireKind kind, uint32_t id, const std::string& channel, const std::string& payload) {
-    Post([this, kind, id, channel, payload] {
+    Callback([this, kind, id, channel, payload] {
       plan_->OnZel(Role::kMain, WireMessage{kind, id, channel, payload});
+    });
+  }
+
+  void Paint(Role role) {
+    Callback([this, role] {
+      painted_[role] = true;
+      plan_->OnPainted(role);
     });
   }
 
@@ -178,11 +237,14 @@ class PageModel : public HostActions {
     url_ = url;
     page_ = FileName(url);
     bridged_ = !(faults_.new_page_without_bridge && !persisted && !cached_page_.empty());
-    if (!persisted) Post([this, url] { plan_->OnPageLoaded(Role::kMain, url, 200); });
+    painted_[Role::kMain] = false;
+    if (!persisted) Callback([this, url] { plan_->OnPageLoaded(Role::kMain, url, 200); });
     Query(Role::kMain, ReadyReport(url, bridged_ ? "object" : "undefined", persisted),
           [this](const std::string& answer) {
+            Paint(Role::kMain);
             if (page_ == "first.html") Query(Role::kMain, "router-answer|" + answer);
           });
+    Paint(Role::kMain);
   }
 
   void FirstPage(const WireMessage& m) {
@@ -247,6 +309,11 @@ class PageModel : public HostActions {
   Faults faults_;
   Conversation* plan_ = nullptr;
   std::deque<std::function<void()>> events_;
+  // Timers and posted tasks by the time they are due, then by the order they were started.
+  std::map<std::pair<int64_t, int64_t>, std::function<void()>> timers_;
+  int64_t now_ms_ = 0;
+  int64_t next_timer_ = 0;
+  int inside_callback_ = 0;
   std::map<int64_t, std::function<void(const std::string&)>> on_answer_;
   int64_t next_query_id_ = 1;
   int phase_limit_ = -1;
@@ -255,8 +322,12 @@ class PageModel : public HostActions {
   std::string page_;
   std::string cached_page_;
   bool bridged_ = false;
+  std::map<Role, bool> painted_;
   std::vector<std::string> history_;
   bool keeper_open_ = false;
+  bool keeper_asked_ = false;
+  bool refused_popup_asked_ = false;
+  bool a_click_lost_ = false;
   bool refused_page_allowed_ = false;
   uint32_t ask_id_ = 0;
   std::vector<std::string> held_;
@@ -268,8 +339,16 @@ struct Outcome {
   int limits_expired = 0;
   std::set<Step> not_passed;
   std::vector<std::string> allowlist_sent;
+  std::map<Role, int> clicks;
+  std::vector<std::string> made_inside_callbacks;
   std::string lines;
 };
+
+Faults With(bool Faults::*fault) {
+  Faults faults;
+  faults.*fault = true;
+  return faults;
+}
 
 Outcome RunPlan(const Faults& faults) {
   std::ostringstream lines;
@@ -289,11 +368,15 @@ Outcome RunPlan(const Faults& faults) {
     if (!steps.IsPassed(static_cast<Step>(i))) outcome.not_passed.insert(static_cast<Step>(i));
   }
   outcome.allowlist_sent = model.allowlist_sent;
+  outcome.clicks = model.clicks;
+  outcome.made_inside_callbacks = model.made_inside_callbacks;
   steps.PrintSummary();
   outcome.lines = lines.str();
   return outcome;
 }
 
+// Each click waits for its page's paint (the model drops input before it), so one click per
+// popup is enough.
 TEST(RealCefPlan, ACorrectRendererPassesEveryStepInTimeAndEndsTheRun) {
   const Outcome outcome = RunPlan(Faults());
   EXPECT_TRUE(outcome.all_passed) << outcome.lines;
@@ -301,8 +384,42 @@ TEST(RealCefPlan, ACorrectRendererPassesEveryStepInTimeAndEndsTheRun) {
   EXPECT_EQ(outcome.limits_expired, 0) << outcome.lines;
   EXPECT_EQ(outcome.allowlist_sent,
             (std::vector<std::string>{"zeltest://app", "https://app.zel.test"}));
+  EXPECT_EQ(outcome.clicks, (std::map<Role, int>{{Role::kMain, 1}, {Role::kRefused, 1}}));
   EXPECT_NE(outcome.lines.find("real_cef_test: 19 of 19 steps seen\n"), std::string::npos)
       << outcome.lines;
+}
+
+// A browser closed inside the router's dispatch of a query is gone before the router stores
+// that query; every phase change (and every click) runs as a task of its own instead.
+TEST(RealCefPlan, NoBrowserIsCreatedClosedOrClickedFromInsideCefsCallbacks) {
+  for (const Faults& faults : {Faults(), With(&Faults::keeper_never_opens),
+                               With(&Faults::every_click_lost)}) {
+    const Outcome outcome = RunPlan(faults);
+    EXPECT_TRUE(outcome.finished) << outcome.lines;
+    EXPECT_EQ(outcome.made_inside_callbacks, std::vector<std::string>()) << outcome.lines;
+  }
+}
+
+struct ClickCase {
+  const char* why;
+  Faults faults;
+  std::map<Role, int> clicks;
+  bool all_passed;
+};
+
+TEST(RealCefPlan, AClickThatOpensNoPopupIsSentOnceMore) {
+  const ClickCase cases[] = {
+      {"the first click goes astray: the second opens the popup",
+       With(&Faults::first_click_lost), {{Role::kMain, 2}, {Role::kRefused, 1}}, true},
+      {"no click arrives: each is sent twice, then the phase ends at its limit",
+       With(&Faults::every_click_lost), {{Role::kMain, 2}, {Role::kRefused, 2}}, false},
+  };
+  for (const ClickCase& c : cases) {
+    const Outcome outcome = RunPlan(c.faults);
+    EXPECT_EQ(outcome.clicks, c.clicks) << c.why << "\n" << outcome.lines;
+    EXPECT_EQ(outcome.all_passed, c.all_passed) << c.why << "\n" << outcome.lines;
+    EXPECT_TRUE(outcome.finished) << c.why;
+  }
 }
 
 struct FaultCase {
@@ -322,12 +439,6 @@ TEST_P(RealCefPlanFaults, FailExactlyTheirStepsAndStillEndTheRun) {
   EXPECT_TRUE(outcome.finished) << outcome.lines;
   EXPECT_EQ(outcome.not_passed, fault.failing) << outcome.lines;
   EXPECT_NE(outcome.lines.find(" - FAILED\n"), std::string::npos) << outcome.lines;
-}
-
-Faults With(bool Faults::*fault) {
-  Faults faults;
-  faults.*fault = true;
-  return faults;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -364,8 +475,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 {Step::kNoBridgeInSecondBrowser, Step::kOldInstallationRefused}},
                       FaultCase{"zel_config_does_not_replace_the_list",
                                 With(&Faults::config_does_not_replace),
-                                {Step::kConfigReplacesExtraInfo}}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+                                {Step::kConfigReplacesExtraInfo}},
+                      FaultCase{"no_click_reaches_a_page",
+                                With(&Faults::every_click_lost),
+                                {Step::kNoBridgeInSecondBrowser, Step::kOldInstallationRefused,
+                                 Step::kRefusedPopup, Step::kConfigReplacesExtraInfo}}),
+    // Not named `info`: GoogleTest expands this inside a function whose parameter has that
+    // name, and MSVC's /W4 /WX refuses the hidden declaration (C4457).
+    [](const ::testing::TestParamInfo<FaultCase>& fault) { return std::string(fault.param.name); });
 
 // The documented bytes of two messages, and messages the arrival checks refuse.
 TEST(RealCefWire, EncodesTheDocumentedBytesAndDecodesOnlyWholeMessages) {

@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "include/cef_app.h"
-#include "include/cef_task.h"
 #include "morv_child/real_cef_test/step_book.h"
 #include "morv_child/real_cef_test/test_app.h"
 #include "morv_child/real_cef_test/test_client.h"
@@ -64,17 +63,6 @@ bool WriteLaunchFile(const std::wstring& path, const std::string& records) {
   return ok && written == records.size();
 }
 
-class RunLimitTask : public CefTask {
- public:
-  explicit RunLimitTask(CefRefPtr<TestClient> client) : client_(client) {}
-  void Execute() override { client_->Abort("the run's time limit was reached"); }
-
- private:
-  CefRefPtr<TestClient> client_;
-
-  IMPLEMENT_REFCOUNTING(RunLimitTask);
-};
-
 int Run() {
   SetConsoleOutputCP(CP_UTF8);
   StepBook steps(std::cout);
@@ -109,8 +97,7 @@ int Run() {
   CefRefPtr<TestApp> app(new TestApp([&steps, &client] {
     RegisterTestPages();
     client = new TestClient(steps);
-    CefPostDelayedTask(TID_UI, new RunLimitTask(client), kRunLimitMs);
-    client->Start();
+    client->Start(kRunLimitMs);
   }));
 
   // Never a child here (the children are morv_child.exe), but CEF asks every entry to call it.
@@ -137,13 +124,16 @@ int Run() {
   CefRunMessageLoop();
   if (client) client->Shutdown();
   client = nullptr;
+  DeleteFileW(launch_file.c_str());
+  // The summary goes out before CEF shuts down: a run that failed may have left browsers
+  // open, and CefShutdown may not survive them.
+  const bool all_passed = steps.AllPassed();
+  steps.PrintSummary();
   CefShutdown();
 
-  DeleteFileW(launch_file.c_str());
   std::error_code ignored;
   std::filesystem::remove_all(cache, ignored);
-  steps.PrintSummary();
-  return steps.AllPassed() ? 0 : 1;
+  return all_passed ? 0 : 1;
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ constexpr int kViewWidth = 800;
 constexpr int kViewHeight = 600;
 // After Finish, how long closing browsers may take before the loop ends anyway.
 constexpr int kCloseLimitMs = 10000;
+// The client's own timers; the conversation's tokens are never negative.
 constexpr int kCloseLimitToken = -1;
+constexpr int kRunLimitToken = -2;
 
 const char* RoleName(Role role) {
   switch (role) {
@@ -54,11 +56,13 @@ CefRefPtr<CefDictionaryValue> ExtraInfo() {
 
 class TimerTask : public CefTask {
  public:
-  TimerTask(CefRefPtr<TestClient> client, int token) : client_(client), token_(token) {}
-  void Execute() override { client_->OnTimer(token_); }
+  TimerTask(CefRefPtr<ClientLink> link, int token) : link_(link), token_(token) {}
+  void Execute() override {
+    if (TestClient* client = link_->client()) client->OnTimer(token_);
+  }
 
  private:
-  CefRefPtr<TestClient> client_;
+  CefRefPtr<ClientLink> link_;
   int token_;
 
   IMPLEMENT_REFCOUNTING(TimerTask);
@@ -66,7 +70,8 @@ class TimerTask : public CefTask {
 
 }  // namespace
 
-TestClient::TestClient(StepBook& steps) : steps_(steps), conversation_(*this, steps) {
+TestClient::TestClient(StepBook& steps)
+    : steps_(steps), conversation_(*this, steps), link_(new ClientLink(this)) {
   CefMessageRouterConfig config;
   config.js_query_function = kQueryFunction;
   config.js_cancel_function = kCancelFunction;
@@ -74,11 +79,22 @@ TestClient::TestClient(StepBook& steps) : steps_(steps), conversation_(*this, st
   router_->AddHandler(this, false);
 }
 
+void TestClient::Start(int run_limit_ms) {
+  StartTimer(kRunLimitToken, run_limit_ms);
+  conversation_.Start();
+}
+
 void TestClient::Shutdown() {
-  if (!router_) return;
-  router_->RemoveHandler(this);
+  link_->Cancel();
+  // Whatever CEF still calls during its shutdown finds the run over.
+  finishing_ = true;
+  quit_ = true;
+  if (router_) router_->RemoveHandler(this);
   router_ = nullptr;
   queries_.clear();
+  browsers_.clear();
+  roles_.clear();
+  roles_asked_for_.clear();
 }
 
 void TestClient::Abort(const std::string& reason) {
@@ -88,6 +104,10 @@ void TestClient::Abort(const std::string& reason) {
 }
 
 void TestClient::OnTimer(int token) {
+  if (token == kRunLimitToken) {
+    Abort("the run's time limit was reached");
+    return;
+  }
   if (token == kCloseLimitToken) {
     if (!quit_) steps_.Note("browsers still open after the close limit; ending anyway");
     quit_ = true;
@@ -143,6 +163,7 @@ bool TestClient::OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
                                CefRefPtr<CefDictionaryValue>& extra_info,
                                bool* /*no_javascript_access*/) {
   const std::optional<Role> opener = RoleOf(browser);
+  if (opener && !finishing_) conversation_.OnPopupRequested(*opener);
   const bool wanted =
       !finishing_ && ((opener == Role::kMain && !BrowserOf(Role::kKeeper)) ||
                       (opener == Role::kRefused && !BrowserOf(Role::kRefusedPopup)));
@@ -200,9 +221,14 @@ void TestClient::GetViewRect(CefRefPtr<CefBrowser> /*browser*/, CefRect& rect) {
   rect = CefRect(0, 0, kViewWidth, kViewHeight);
 }
 
-void TestClient::OnPaint(CefRefPtr<CefBrowser> /*browser*/, PaintElementType /*type*/,
+// Input that reaches a page before its first paint is dropped: the conversation clicks only
+// into a page that painted since it was shown.
+void TestClient::OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
                          const RectList& /*dirty_rects*/, const void* /*buffer*/, int /*width*/,
-                         int /*height*/) {}
+                         int /*height*/) {
+  if (type != PET_VIEW || finishing_) return;
+  if (const std::optional<Role> role = RoleOf(browser)) conversation_.OnPainted(*role);
+}
 
 bool TestClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                 CefRefPtr<CefRequest> /*request*/, bool /*user_gesture*/,
@@ -304,7 +330,7 @@ void TestClient::AnswerQuery(int64_t query_id, const std::string& answer) {
 }
 
 void TestClient::StartTimer(int token, int delay_ms) {
-  CefPostDelayedTask(TID_UI, new TimerTask(this, token), delay_ms);
+  CefPostDelayedTask(TID_UI, new TimerTask(link_, token), delay_ms);
 }
 
 void TestClient::Finish() {

@@ -23,6 +23,29 @@
 
 namespace real_cef_test {
 
+class TestClient;
+
+// How posted tasks reach the client. The client cancels it in Shutdown, so that a task that
+// fires late, or is only released when CEF shuts down, finds nothing, instead of owning the
+// client (and through it browsers and the router) past CefShutdown. Used on the UI thread
+// only, which is the main thread here.
+class ClientLink : public CefBaseRefCounted {
+ public:
+  explicit ClientLink(TestClient* client) : client_(client) {}
+  ClientLink(const ClientLink&) = delete;
+  ClientLink& operator=(const ClientLink&) = delete;
+
+  TestClient* client() const { return client_; }
+  void Cancel() { client_ = nullptr; }
+
+ private:
+  ~ClientLink() override = default;
+
+  TestClient* client_;
+
+  IMPLEMENT_REFCOUNTING(ClientLink);
+};
+
 class TestClient : public CefClient,
                    public CefLifeSpanHandler,
                    public CefLoadHandler,
@@ -35,8 +58,10 @@ class TestClient : public CefClient,
   TestClient(const TestClient&) = delete;
   TestClient& operator=(const TestClient&) = delete;
 
-  void Start() { conversation_.Start(); }
-  // After the message loop, before CefShutdown: lets go of the router.
+  // Starts the conversation; the run ends itself after `run_limit_ms`.
+  void Start(int run_limit_ms);
+  // After the message loop, before CefShutdown: cancels the tasks still posted and lets go
+  // of the router, the browsers and the queries.
   void Shutdown();
   // The run's time limit: whatever is still open is left as it is.
   void Abort(const std::string& reason);
@@ -68,7 +93,7 @@ class TestClient : public CefClient,
   void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, ErrorCode error_code,
                    const CefString& error_text, const CefString& failed_url) override;
 
-  // CefRenderHandler: a view of a fixed size; what is painted is not looked at.
+  // CefRenderHandler: a view of a fixed size; only that it was painted matters, not what.
   void GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
   void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type, const RectList& dirty_rects,
                const void* buffer, int width, int height) override;
@@ -107,6 +132,7 @@ class TestClient : public CefClient,
 
   StepBook& steps_;
   Conversation conversation_;
+  CefRefPtr<ClientLink> link_;
   CefRefPtr<CefMessageRouterBrowserSide> router_;
   std::map<int, Role> roles_;  // by browser identifier
   std::map<Role, CefRefPtr<CefBrowser>> browsers_;

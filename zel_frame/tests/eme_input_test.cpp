@@ -8,6 +8,7 @@
 
 #include "eme_data.h"
 #include "eme_browser_windows.h"
+#include "foreground_elsewhere.h"
 
 using namespace eme_test;
 
@@ -161,12 +162,14 @@ TEST_F(EmeInput, ActivationAndFocusAreRefusedOnlyWhileTextIsFocused) {
   }
 }
 
+// The focus belongs to the thread's own input state: handing it over needs no foreground,
+// which a test program on a CI runner does not get. Run with the foreground elsewhere.
 TEST_F(EmeInput, AWindowNamedInTheFocusMessageGetsTheFocus) {
   HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 600, 400, 100, 20, host_, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(edit, nullptr);
-  SetForegroundWindow(host_);
-  SetFocus(host_);
+  zel_test::ForegroundElsewhere foreground_elsewhere;
+  ASSERT_TRUE(zel_test::ForegroundElsewhere::calling_thread_in_background());
   zel_eme_set_swing_text_focused(1);
   EXPECT_EQ(SendMessageW(a_, WM_SETFOCUS, 0, reinterpret_cast<LPARAM>(edit)), 0);
   EXPECT_EQ(GetFocus(), edit);

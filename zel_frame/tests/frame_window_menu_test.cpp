@@ -1,7 +1,11 @@
 // The window menu on a real window under Wine. The menu is modal: a timer that fires inside
-// the menu's own message loop reads the item states and then dismisses or chooses.
+// the menu's own message loop reads the item states and then dismisses or chooses. None of
+// that needs the foreground (the timer, the posted key and EndMenu all belong to the
+// thread), so every menu opens with the foreground held by another thread, as a test
+// program on a CI runner is not the foreground process.
 #include <gtest/gtest.h>
 
+#include "foreground_elsewhere.h"
 #include "test_window.h"
 
 using namespace zel_test;
@@ -62,12 +66,15 @@ void CALLBACK read_menu_then_leave(HWND /*hwnd*/, UINT /*msg*/, UINT_PTR id, DWO
   }
 }
 
-// Opens the menu with a right-button release and waits for it to be read and dismissed.
+// Opens the menu with a right-button release and waits for it to be read and dismissed,
+// with the foreground held elsewhere meanwhile.
 void right_click(HWND hwnd, WPARAM hit, Then then) {
   menu_owner = hwnd;
   snapshot = MenuSnapshot{};
   at_init_menu = MenuSnapshot{};
   then_do = then;
+  ForegroundElsewhere foreground_elsewhere;
+  ASSERT_TRUE(ForegroundElsewhere::calling_thread_in_background());
   const UINT_PTR timer = SetTimer(nullptr, 0, 100, read_menu_then_leave);
   const RECT w = window_rect(hwnd);
   SendMessageW(hwnd, WM_NCRBUTTONUP, hit, MAKELPARAM(w.left + 300, w.top + 15));

@@ -5,6 +5,16 @@
 
 const pageName = location.pathname.split("/").pop();
 
+// What the page shows: its name, and its state once the host answered its report. The
+// change paints the page again after the host heard of it, which the host waits for before
+// it clicks into the page.
+function showState(state) {
+  const element = document.getElementById("page-state");
+  if (element) element.textContent = state;
+}
+const nameElement = document.getElementById("page-name");
+if (nameElement) nameElement.textContent = pageName;
+
 function query(request) {
   return new Promise((resolve, reject) => {
     if (typeof window.zelTestQuery !== "function") {
@@ -153,6 +163,8 @@ if (pageName === "keeper.html") {
 } else {
   addEventListener("pageshow", (event) => {
     const ready = reportReady(event.persisted);
+    ready.then(() => showState(event.persisted ? "shown again, from the cache" : "shown"))
+        .catch(() => {});
     // The router's answer travels back and is reported, which closes its round trip.
     if (pageName === "first.html") ready.then((answer) => query("router-answer|" + answer));
     // The host answers once it has sent a "ZEL_CONFIG" that allows this page.
