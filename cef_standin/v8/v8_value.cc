@@ -50,24 +50,29 @@ class ValueImpl::ObjectCall {
   v8::TryCatch try_catch_;
 };
 
+namespace {
+size_t g_string_units = 0;
+size_t g_live_values = 0;
+}  // namespace
+
+size_t LiveStringUnits() { return g_string_units; }
+size_t LiveValues() { return g_live_values; }
+
 ValueImpl::ValueImpl(v8::Local<v8::Value> value, ContextImpl* context) : context_(context) {
+  ++g_live_values;
   handle_.Reset(Isolate(), value);
   if (context_) context_->AddValue(this);
 }
 
-namespace {
-size_t g_string_units = 0;
-}  // namespace
-
-size_t LiveStringUnits() { return g_string_units; }
-
 ValueImpl::ValueImpl(CefString text) : is_string_(true), string_value_(std::move(text)) {
+  ++g_live_values;
   g_string_units += string_value_.length();
 }
 
 ValueImpl::~ValueImpl() {
   if (context_) context_->RemoveValue(this);
   g_string_units -= string_value_.length();
+  --g_live_values;
 }
 
 void ValueImpl::ResetHandles() {
