@@ -38,7 +38,10 @@
 //                                   on with that URL, nothing is announced
 //   frameState(frameId)             'main' | 'cached' | 'sub' | 'detached'
 //   eval(contextId, source)         -> completion value (copied out) or throws V8's message;
-//                                   in a cached page it evicts the page instead and throws
+//                                   in a cached page it evicts the page instead and throws.
+//                                   Native code that runs a cached page's code (a call,
+//                                   an evaluation) has the page evicted at the end of the
+//                                   task, as Chromium evicts it
 //   message(frameId, name, args)    OnProcessMessageReceived with an argument list -> boolean;
 //                                   for a frame of a cached page the browser process drops
 //                                   the message (false; logged)
@@ -389,7 +392,7 @@ void Eval(const FunctionCallbackInfo<Value>& info) {
   CefRefPtr<CefV8Value> retval;
   CefRefPtr<CefV8Exception> exception;
   const bool evaluated = context->Eval(source, "eval", 1, retval, exception);
-  v8rt::RunMicrotasksAtEndOfTask(&process->state());
+  process->EndTask();
   if (!evaluated) {
     const CefString message = exception ? exception->GetMessage() : CefString("eval failed");
     isolate->ThrowException(v8::Exception::Error(v8rt::ToV8String(message)));

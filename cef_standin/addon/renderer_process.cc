@@ -78,7 +78,7 @@ int RendererProcess::CreateBrowser(CefRefPtr<CefDictionaryValue> extra_info) {
   if (extra_info) MarkReadOnly(extra_info);
   browsers_[id] = BrowserEntry{extra_info, page, {page}};
   if (handler_) handler_->OnBrowserCreated(page, extra_info);
-  v8rt::RunMicrotasksAtEndOfTask(&state_);
+  EndTask();
   return id;
 }
 
@@ -92,7 +92,7 @@ bool RendererProcess::CloseBrowser(int browser_id, std::string* error) {
   browsers_.erase(browser);
   ScopedCurrentProcess current(&state_);
   for (const auto& page : pages) EndPage(page);
-  v8rt::RunMicrotasksAtEndOfTask(&state_);
+  EndTask();
   return true;
 }
 
@@ -157,7 +157,7 @@ int RendererProcess::CreateContext(int frame_id, int world, std::string* error) 
   }
   ScopedCurrentProcess current(&state_);
   const int id = NewContext(frame_id, world, false)->id();
-  v8rt::RunMicrotasksAtEndOfTask(&state_);
+  EndTask();
   return id;
 }
 
@@ -196,7 +196,7 @@ bool RendererProcess::ReleaseContext(int context_id, std::string* error) {
     *error = "unknown or already released context id";
     return false;
   }
-  v8rt::RunMicrotasksAtEndOfTask(&state_);
+  EndTask();
   return true;
 }
 
@@ -243,7 +243,7 @@ bool RendererProcess::MayRunScript(int context_id, std::string* error) {
   if (!InCache(entry->second.frame_id)) return true;
   ScopedCurrentProcess current(&state_);
   EndPage(frames_[entry->second.frame_id].browser);
-  v8rt::RunMicrotasksAtEndOfTask(&state_);
+  EndTask();
   *error = "the page was in the back-forward cache: running its code evicted it";
   return false;
 }
@@ -265,7 +265,7 @@ bool RendererProcess::DeliverMessage(int frame_id, CefRefPtr<CefProcessMessage> 
   const bool handled =
       handler_->OnProcessMessageReceived(frame.browser, frame.frame, PID_BROWSER, message);
   // The end of the task: pending promise reactions run now, as in a renderer.
-  v8rt::RunMicrotasksAtEndOfTask(&state_);
+  EndTask();
   return handled;
 }
 
@@ -319,7 +319,7 @@ int RendererProcess::NavigateMainFrame(int frame_id, const std::string& url,
   // A new web view in this process: CEF makes its browser object and announces it.
   if (handler_) handler_->OnBrowserCreated(page, extra_info);
   EnterCache(left);
-  v8rt::RunMicrotasksAtEndOfTask(&state_);
+  EndTask();
   return id;
 }
 
@@ -358,7 +358,7 @@ bool RendererProcess::RestoreFrame(int frame_id, std::string* error) {
   page->set_in_cache(false);
   // The frames connect to the browser process again: what waited goes out first.
   for (const auto& frame : page->frames()) frame->SendHeldMessages();
-  v8rt::RunMicrotasksAtEndOfTask(&state_);
+  EndTask();
   return true;
 }
 
@@ -368,7 +368,7 @@ bool RendererProcess::EvictFrame(int frame_id, std::string* error) {
   const CefRefPtr<StandinBrowser> page = entry->browser;
   ScopedCurrentProcess current(&state_);
   EndPage(page);
-  v8rt::RunMicrotasksAtEndOfTask(&state_);
+  EndTask();
   return true;
 }
 
@@ -430,6 +430,20 @@ std::string RendererProcess::FrameState(int frame_id) const {
              : "main";
 }
 
+void RendererProcess::EndTask() {
+  v8rt::RunMicrotasksAtEndOfTask(&state_);
+  // Ending a page tells the application, which may run code in other cached pages.
+  while (!state_.pages_to_evict.empty()) {
+    std::vector<CefRefPtr<CefBrowser>> pages;
+    pages.swap(state_.pages_to_evict);
+    for (const auto& noted : pages) {
+      auto* page = static_cast<StandinBrowser*>(noted.get());
+      if (page->in_cache() && page->IsValid()) EndPage(page);
+    }
+    v8rt::RunMicrotasksAtEndOfTask(&state_);
+  }
+}
+
 void RendererProcess::Dispose() {
   if (!app_) return;
   ScopedCurrentProcess current(&state_);
@@ -445,6 +459,7 @@ void RendererProcess::Dispose() {
   browsers_.clear();
   prepared_regions_.clear();
   state_.sent.clear();
+  state_.pages_to_evict.clear();
 }
 
 }  // namespace cef_standin

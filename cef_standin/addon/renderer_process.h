@@ -78,6 +78,10 @@ class RendererProcess final : public FrameHost {
   // the frame is unknown.
   std::string FrameState(int frame_id) const;
 
+  // The end of a task: pending promise reactions run, then the cached pages whose code
+  // ran are evicted.
+  void EndTask();
+
   // Ends the process: every context is released silently and the application dropped.
   void Dispose();
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "include/cef_browser.h"
 #include "include/cef_process_message.h"
 
 namespace cef_standin {
@@ -48,6 +49,9 @@ class ProcessState {
   // The process ended (its application object is gone): native functions of its pages
   // that script elsewhere still holds do nothing when called.
   bool ended = false;
+  // Pages in the back-forward cache whose code ran: Chromium evicts such a page, here at
+  // the end of the task.
+  std::vector<CefRefPtr<CefBrowser>> pages_to_evict;
   // Names this process for the life of the Node process, unlike its address.
   const uint64_t serial = NextSerial();
 

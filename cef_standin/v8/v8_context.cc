@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/browser_frame.h"
 #include "runtime/context_registry.h"
 #include "v8/v8_internal.h"
 
@@ -140,6 +141,7 @@ bool ContextImpl::Eval(const CefString& code, const CefString& script_url, int s
   v8::MicrotasksScope microtasks(context, v8::MicrotasksScope::kRunMicrotasks);
   v8::TryCatch try_catch(isolate);
   v8::ScriptOrigin origin(isolate, ToV8String(script_url), start_line > 0 ? start_line - 1 : 0);
+  NoteScriptRun();
   v8::Local<v8::Script> script;
   v8::Local<v8::Value> result;
   if (!v8::Script::Compile(context, ToV8String(code), &origin).ToLocal(&script) ||
@@ -164,6 +166,16 @@ void ContextImpl::Invalidate() {
   // The frame holds its current context: dropping these breaks that cycle.
   browser_ = nullptr;
   frame_ = nullptr;
+}
+
+void ContextImpl::NoteScriptRun() {
+  auto* frame = dynamic_cast<StandinFrame*>(frame_.get());
+  StandinBrowser* page = frame ? frame->page() : nullptr;
+  if (!page || !page->in_cache() || !process_) return;
+  for (const auto& noted : process_->pages_to_evict) {
+    if (noted.get() == page) return;
+  }
+  process_->pages_to_evict.push_back(page);
 }
 
 void ContextImpl::ResetHandles() {

@@ -78,6 +78,9 @@ class ContextImpl : public CefV8Context, public HandleOwner {
   // Makes the context invalid: its values lose their handles, its objects their
   // accessors and interceptors. Functions keep their handlers.
   void Invalidate();
+  // Page code of this context is about to run: if its page is in the back-forward cache,
+  // the page is to be evicted at the end of the task, as Chromium evicts it.
+  void NoteScriptRun();
   void ResetHandles() override;
 
   int id() const { return id_; }

@@ -342,6 +342,9 @@ CefRefPtr<CefV8Value> ValueImpl::ExecuteFunctionWithContext(CefRefPtr<CefV8Conte
   std::vector<v8::Local<v8::Value>> argv;
   for (const auto& argument : arguments) argv.push_back(Unwrap(argument));
   v8::Local<v8::Value> receiver = object ? Unwrap(object) : v8_context->Global().As<v8::Value>();
+  // The function's own page and the page it is called in both run code.
+  target->NoteScriptRun();
+  if (context_) context_->NoteScriptRun();
   // Blink's script runner: the reactions run at the end of the call unless an outer scope
   // (an Enter, an evaluation, the call of a native function's caller) is open.
   v8::MicrotasksScope microtasks(v8_context, v8::MicrotasksScope::kRunMicrotasks);

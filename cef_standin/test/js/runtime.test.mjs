@@ -421,6 +421,19 @@ test('back-forward cache: running a cached page\'s code evicts it; it makes and 
   assert.deepEqual(renderer.takeSent(), []);
   assert.deepEqual(eventLog(renderer, second), [`released ${contextId} ${first}`, 'browserDestroyed 1']);
   assert.deepEqual([renderer.frameState(first), renderer.contextValid(contextId)], ['detached', false]);
+
+  // Native code that calls a cached page's function: the code runs, and Chromium evicts
+  // the page afterwards (here at the end of the task).
+  const third = renderer.navigateMainFrame(second, 'https://app.example/third');
+  const thirdContext = renderer.createContext(third);
+  const [secondContext] = renderer.contextsOf(second);
+  let ran = 0;
+  renderer.expose(secondContext, 'f', () => { ran += 1; });
+  eventLog(renderer, third);
+  renderer.message(third, 'probe.call', [secondContext, 'f', false]);
+  assert.deepEqual([ran, renderer.frameState(second)], [1, 'detached']);
+  assert.deepEqual(eventLog(renderer, third), [`released ${secondContext} ${second}`, 'browserDestroyed 1']);
+  assert.equal(renderer.contextValid(thirdContext), true);
 });
 
 test('back-forward cache: what the JavaScript face refuses', () => {
