@@ -27,7 +27,6 @@ struct BridgeInstallation {
   CefRefPtr<CefV8Context> context;
   CefRefPtr<BridgeHandler> handler;
   std::map<std::string, ChannelQueue> inbound_queues;
-  CefRefPtr<CefBrowser> browser;
   int browser_id = 0;
   std::string page;  // the identifier of the page's main frame
 };
@@ -88,8 +87,7 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   void ResetBridgeState(uint64_t key);
 
   // The installation a "ZEL" message addressed to `frame` is for (0 for none): that of
-  // the frame's page (the frame itself, or the main frame above a sub-frame), else the
-  // current page's.
+  // the frame's page (the frame itself, or the main frame above a sub-frame), no other.
   uint64_t BridgeForMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame);
   // "ZEL": a bridge message from the host, for the installation of the page of `frame`.
   void HandleZelMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,

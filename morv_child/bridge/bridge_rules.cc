@@ -43,12 +43,10 @@ bool RecordedBlocksRetry(const std::vector<InstalledPage>& pages) {
 }
 
 uint64_t InstallationForMessage(const std::vector<InstalledPage>& pages) {
-  uint64_t current = 0;
   for (const InstalledPage& page : pages) {
     if (page.same_page) return page.key;
-    if (page.current && page.key > current) current = page.key;
   }
-  return current;
+  return 0;
 }
 
 bool InstallsOnContextCreated(const ContextFacts& facts) {

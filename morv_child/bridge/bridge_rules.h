@@ -67,7 +67,6 @@ struct InstalledPage {
   bool valid = false;         // its context is still valid
   bool same_browser = false;  // it belongs to the browser of the page in question
   bool same_page = false;     // it is the bridge of the page in question
-  bool current = false;       // its page is its browser's current page (not cached)
 };
 
 // Whether the recorded installations keep a new context of a page from the bridge: one
@@ -78,9 +77,10 @@ bool RecordedBlocksNewContext(const std::vector<InstalledPage>& pages);
 // The same for the retry on "ZEL_CONFIG", which yields to such an installation even when
 // its context is no longer valid.
 bool RecordedBlocksRetry(const std::vector<InstalledPage>& pages);
-// The installation an arriving message is for: that of the page it is addressed to;
-// otherwise that of the current page (the newest, should several count as current); 0
-// when there is none.
+// The installation an arriving message is for: that of the page it is addressed to, and
+// no other; 0 when that page has none (refused, a page of another browser). Handing it to
+// another page would run code in a page that may be in the back-forward cache, which
+// Chromium answers by evicting it, or deliver to a page the host did not address.
 uint64_t InstallationForMessage(const std::vector<InstalledPage>& pages);
 
 // Facts about a new V8 context, and whether it gets the bridge.

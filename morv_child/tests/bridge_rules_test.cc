@@ -197,13 +197,12 @@ TEST(InstallsOnConfigRetry, Table) {
 }
 
 // Recorded installations seen from a page in question.
-InstalledPage Page(uint64_t key, bool valid, bool same_browser, bool same_page, bool current) {
+InstalledPage Page(uint64_t key, bool valid, bool same_browser, bool same_page) {
   InstalledPage page;
   page.key = key;
   page.valid = valid;
   page.same_browser = same_browser;
   page.same_page = same_page;
-  page.current = current;
   return page;
 }
 
@@ -215,16 +214,15 @@ TEST(RecordedInstallations, BlockANewContextOrARetry) {
     bool blocks_retry;
   } cases[] = {
       {"nothing recorded", {}, false, false},
-      {"another browser's page, valid", {Page(1, true, false, false, true)}, true, true},
-      {"another browser's page, no longer valid", {Page(1, false, false, false, true)}, false,
+      {"another browser's page, valid", {Page(1, true, false, false)}, true, true},
+      {"another browser's page, no longer valid", {Page(1, false, false, false)}, false,
        true},
-      {"the same page, valid", {Page(1, true, true, true, true)}, true, true},
-      {"the same page, no longer valid", {Page(1, false, true, true, true)}, false, true},
-      {"a cached page of the same browser", {Page(1, true, true, false, false)}, false, false},
-      {"the same browser's current page (the new one is another page)",
-       {Page(1, true, true, false, true)}, false, false},
+      {"the same page, valid", {Page(1, true, true, true)}, true, true},
+      {"the same page, no longer valid", {Page(1, false, true, true)}, false, true},
+      {"another page of the same browser (a cached one, or the one the browser left)",
+       {Page(1, true, true, false)}, false, false},
       {"a cached page and another browser's",
-       {Page(1, true, true, false, false), Page(2, true, false, false, true)}, true, true},
+       {Page(1, true, true, false), Page(2, true, false, false)}, true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RecordedBlocksNewContext(c.pages), c.blocks_new_context) << c.why;
@@ -232,24 +230,21 @@ TEST(RecordedInstallations, BlockANewContextOrARetry) {
   }
 }
 
-TEST(InstallationForMessage, ThePagesOwnElseTheCurrentOne) {
+TEST(InstallationForMessage, OnlyTheAddressedPagesOwn) {
   const struct {
     const char* why;
     std::vector<InstalledPage> pages;
     uint64_t expected;
   } cases[] = {
       {"nothing recorded", {}, 0},
-      {"the addressed page's own, cached",
-       {Page(1, true, true, true, false), Page(2, true, true, false, true)}, 1},
-      {"the addressed page's own, current",
-       {Page(1, true, true, false, false), Page(2, true, true, true, true)}, 2},
-      {"another frame: the current page's",
-       {Page(1, true, true, false, false), Page(2, true, true, false, true)}, 2},
-      {"another frame after a restore: the current page's, though older",
-       {Page(1, true, true, false, true), Page(2, true, true, false, false)}, 1},
-      {"several count as current: the newest", {Page(3, true, true, false, true),
-                                                Page(5, true, true, false, true)}, 5},
-      {"a page without a bridge is current: none", {Page(1, true, true, false, false)}, 0},
+      {"the addressed page's own, older than another page's",
+       {Page(1, true, true, true), Page(2, true, true, false)}, 1},
+      {"the addressed page's own, the newest", {Page(1, true, true, false), Page(2, true, true, true)},
+       2},
+      {"the addressed page's own, its context no longer valid", {Page(4, false, true, true)}, 4},
+      {"a page without its own (refused, or a sub-frame of one): none, not another page's",
+       {Page(1, true, true, false), Page(3, true, true, false)}, 0},
+      {"a page of another browser: none", {Page(2, true, false, false)}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(InstallationForMessage(c.pages), c.expected) << c.why;
 }
