@@ -13,10 +13,12 @@ void ChildApp::OnRegisterCustomSchemes(CefRawPtr<CefSchemeRegistrar> registrar) 
 
 CefRefPtr<CefRenderProcessHandler> ChildApp::GetRenderProcessHandler() { return this; }
 
-void ChildApp::OnBrowserCreated(CefRefPtr<CefBrowser> /*browser*/,
+void ChildApp::OnBrowserCreated(CefRefPtr<CefBrowser> browser,
                                 CefRefPtr<CefDictionaryValue> extra_info) {
   AddRoutersFromExtraInfo(routers_, extra_info);
-  ApplyAllowlistFromExtraInfo(extra_info);
+  // CEF announces a browser again for each page it makes in this process.
+  const bool known = browser && !known_browsers_.insert(browser->GetIdentifier()).second;
+  if (ExtraInfoSetsAllowlist(known, list_set_by_config_)) ApplyAllowlistFromExtraInfo(extra_info);
 }
 
 void ChildApp::OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) {

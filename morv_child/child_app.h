@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +64,8 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   void OnBridgeContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                CefRefPtr<CefV8Context> context);
   // "zel_allowlist" in a browser's extra information: the allowlist of the whole process,
-  // in place before any context of the browser exists. A later "ZEL_CONFIG" replaces it.
+  // in place before any context of the browser exists. A later "ZEL_CONFIG" replaces it,
+  // and a browser announced again after that (a new page of it) leaves the list alone.
   void ApplyAllowlistFromExtraInfo(CefRefPtr<CefDictionaryValue> extra_info);
   // "ZEL_CONFIG": the origin allowlist, and the retry of an installation.
   void HandleZelConfig(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -122,6 +124,10 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   std::map<uint64_t, BridgeInstallation> bridges_;
   uint64_t next_bridge_ = 1;
   std::vector<std::string> allowed_origins_;
+  // Whether a "ZEL_CONFIG" has set the list; and the browsers this process has been told
+  // of (identifiers, kept for its life: a few integers).
+  bool list_set_by_config_ = false;
+  std::set<int> known_browsers_;
   // By browser identifier: the URL of the browser's last main-frame page in this process,
   // if that page was bridged on it. A main-frame context with an empty URL (a reload) is
   // judged by it; a browser without an entry (a new one: a popup's first document, a new

@@ -88,6 +88,7 @@ void ChildApp::OnBridgeContextReleased(CefRefPtr<CefBrowser> /*browser*/,
 void ChildApp::HandleZelConfig(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                CefRefPtr<CefProcessMessage> message) {
   allowed_origins_ = AllowlistEntries(message ? message->GetArgumentList() : nullptr);
+  list_set_by_config_ = true;
   if (!frame || !frame->IsMain() || !browser) return;
   const auto facts_for = [&](CefRefPtr<CefV8Context> context) {
     const std::string url = frame->GetURL().ToString();

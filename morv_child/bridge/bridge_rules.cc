@@ -66,6 +66,10 @@ RememberedPage RememberedPageAfter(const ContextFacts& facts, bool installs) {
   return installs ? RememberedPage::kRemember : RememberedPage::kForget;
 }
 
+bool ExtraInfoSetsAllowlist(bool browser_known, bool list_set_by_config) {
+  return !browser_known || !list_set_by_config;
+}
+
 bool RetryAllowsPage(const RetryFacts& facts) {
   // Unlike context creation, an empty URL or an empty list allows nothing here.
   return !facts.blocked_by_recorded && facts.is_main && !facts.url_empty && facts.url_allowed;

@@ -104,6 +104,13 @@ bool InstallsOnContextCreated(const ContextFacts& facts);
 enum class RememberedPage { kKeep, kRemember, kForget };
 RememberedPage RememberedPageAfter(const ContextFacts& facts, bool installs);
 
+// Whether a browser's extra information sets the process's allowlist at OnBrowserCreated.
+// It is the browser's starting list: CEF announces a browser again for every page it
+// makes in the process (a same-site navigation with the back-forward cache), and once a
+// "ZEL_CONFIG" has set the list, such a repetition must not bring back what the host took
+// off it. A browser new to the process sets the list whatever set it before.
+bool ExtraInfoSetsAllowlist(bool browser_known, bool list_set_by_config);
+
 // Facts at a "ZEL_CONFIG", and whether it bridges the addressed frame's context now.
 struct RetryFacts {
   bool blocked_by_recorded = false;  // RecordedBlocksRetry

@@ -196,6 +196,24 @@ TEST(InstallsOnConfigRetry, Table) {
   }
 }
 
+TEST(ExtraInfoSetsAllowlist, AStartingListThatARepeatedAnnouncementDoesNotBringBack) {
+  const struct {
+    const char* why;
+    bool known;
+    bool set_by_config;
+    bool sets;
+  } cases[] = {
+      {"a new browser", false, false, true},
+      {"a new browser after a \"ZEL_CONFIG\": its starting list", false, true, true},
+      {"a known browser's new page, no \"ZEL_CONFIG\" yet: the same list again", true, false, true},
+      {"a known browser's new page after a \"ZEL_CONFIG\": the host's list stays", true, true,
+       false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExtraInfoSetsAllowlist(c.known, c.set_by_config), c.sets) << c.why;
+  }
+}
+
 // Recorded installations seen from a page in question.
 InstalledPage Page(uint64_t key, bool valid, bool same_browser, bool same_page) {
   InstalledPage page;

@@ -127,3 +127,30 @@ test('two browsers in one process: the list applied last holds for the whole pro
     assert.equal(hasBridge(renderer, renderer.createContext(other)), false);
   });
 });
+
+test('a navigation does not undo the list a "ZEL_CONFIG" set: the extra information is a browser\'s starting list', () => {
+  withRenderer((renderer) => {
+    const browser = renderer.createBrowser({ zel_allowlist: ['https://app.example'] });
+    const first = renderer.createFrame(browser, { main: true, url: 'https://app.example/one' });
+    assert.equal(hasBridge(renderer, renderer.createContext(first)), true);
+    // The host takes the site off the list at run time.
+    renderer.message(first, 'ZEL_CONFIG', ['https://other.example']);
+    // A same-site navigation makes a new page whose browser object CEF announces again,
+    // with the browser's extra information: the host's list stays.
+    const second = renderer.navigateMainFrame(first, 'https://app.example/two');
+    assert.equal(hasBridge(renderer, renderer.createContext(second)), false);
+    const third = renderer.navigateMainFrame(second, 'https://other.example/');
+    assert.equal(hasBridge(renderer, renderer.createContext(third)), true);
+  });
+  // Without a "ZEL_CONFIG", a new browser's extra information still replaces the list, and
+  // a navigation of an earlier browser brings that browser's list back (as its OnBrowserCreated
+  // did at first).
+  withRenderer((renderer) => {
+    const a = renderer.createBrowser({ zel_allowlist: ['https://a.example'] });
+    renderer.createBrowser({ zel_allowlist: ['https://b.example'] });
+    const page = renderer.createFrame(a, { main: true, url: 'https://a.example/' });
+    assert.equal(hasBridge(renderer, renderer.createContext(page)), false);
+    const next = renderer.navigateMainFrame(page, 'https://a.example/next');
+    assert.equal(hasBridge(renderer, renderer.createContext(next)), true);
+  });
+});
