@@ -21,9 +21,7 @@ void ChildApp::OnBrowserCreated(CefRefPtr<CefBrowser> browser,
   if (ExtraInfoSetsAllowlist(known, list_set_by_config_)) ApplyAllowlistFromExtraInfo(extra_info);
 }
 
-void ChildApp::OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) {
-  if (browser) bridged_page_urls_.erase(browser->GetIdentifier());
-}
+void ChildApp::OnBrowserDestroyed(CefRefPtr<CefBrowser> /*browser*/) {}
 
 void ChildApp::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                 CefRefPtr<CefV8Context> context) {

@@ -71,10 +71,6 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   void HandleZelConfig(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                        CefRefPtr<CefProcessMessage> message);
   bool IsOriginAllowed(std::string_view url) const;
-  // Whether the browser's last main-frame page was bridged on a URL the list allows now.
-  bool LastPageAllowed(int browser_id) const;
-  // Keeps the browser's last main-frame page for a later empty URL, or forgets it.
-  void RememberPage(int browser_id, const std::string& url, RememberedPage what);
   // Records the context, makes a new handler and puts `zelBridge` on the global object.
   void InstallZelBridge(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                         CefRefPtr<CefV8Context> context);
@@ -128,12 +124,6 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   // of (identifiers, kept for its life: a few integers).
   bool list_set_by_config_ = false;
   std::set<int> known_browsers_;
-  // By browser identifier: the URL of the browser's last main-frame page in this process,
-  // if that page was bridged on it. A main-frame context with an empty URL (a reload) is
-  // judged by it; a browser without an entry (a new one: a popup's first document, a new
-  // view; or one whose last page was refused) gets no bridge on an empty URL while the
-  // list is not empty. Dropped when the browser is destroyed.
-  std::map<int, std::string> bridged_page_urls_;
   // One counter of page request ids for the whole process, shared with every handler.
   std::shared_ptr<RequestIdCounter> request_ids_ = std::make_shared<RequestIdCounter>();
   uint64_t next_message_token_ = 1;

@@ -39,18 +39,6 @@ bool ChildApp::IsOriginAllowed(std::string_view url) const {
   return AnyOriginEntryMatches(allowed_origins_, url);
 }
 
-bool ChildApp::LastPageAllowed(int browser_id) const {
-  // Judged by today's list: a page bridged under an earlier (or empty) list that no
-  // longer allows it does not come back through a reload.
-  auto found = bridged_page_urls_.find(browser_id);
-  return found != bridged_page_urls_.end() && IsOriginAllowed(found->second);
-}
-
-void ChildApp::RememberPage(int browser_id, const std::string& url, RememberedPage what) {
-  if (what == RememberedPage::kRemember) bridged_page_urls_[browser_id] = url;
-  if (what == RememberedPage::kForget) bridged_page_urls_.erase(browser_id);
-}
-
 void ChildApp::OnBridgeContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                       CefRefPtr<CefV8Context> context) {
   if (!frame || !frame->IsMain() || !browser) return;
@@ -66,11 +54,7 @@ void ChildApp::OnBridgeContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<C
   facts.url_allowed = !url.empty() && IsOriginAllowed(url);
   facts.blocked_by_recorded = RecordedBlocksNewContext(
       InstalledPages(browser->GetIdentifier(), frame->GetIdentifier().ToString()));
-  facts.last_page_allowed = url.empty() && LastPageAllowed(browser->GetIdentifier());
-  const bool installs = InstallsOnContextCreated(facts);
-  // Before the installation, whose Exit may run page code.
-  RememberPage(browser->GetIdentifier(), url, RememberedPageAfter(facts, installs));
-  if (installs) InstallZelBridge(browser, frame, context);
+  if (InstallsOnContextCreated(facts)) InstallZelBridge(browser, frame, context);
 }
 
 void ChildApp::OnBridgeContextReleased(CefRefPtr<CefBrowser> /*browser*/,
@@ -108,8 +92,6 @@ void ChildApp::HandleZelConfig(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
   // Decided again: a context made just now was announced (and perhaps bridged, by the
   // same list) inside that call, and page code may have run there.
   if (!InstallsOnConfigRetry(facts_for(context))) return;
-  // Bridged on its allowed URL: a reload of this page keeps the bridge.
-  RememberPage(browser->GetIdentifier(), frame->GetURL().ToString(), RememberedPage::kRemember);
   InstallZelBridge(browser, frame, context);
 }
 

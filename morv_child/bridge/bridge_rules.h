@@ -91,18 +91,8 @@ struct ContextFacts {
   bool allowlist_empty = false;
   bool url_allowed = false;          // the allowlist matches the URL
   bool blocked_by_recorded = false;  // RecordedBlocksNewContext
-  // The browser's last main-frame page in this process was bridged on a non-empty URL,
-  // and the allowlist matches that URL now (see RememberedPageAfter).
-  bool last_page_allowed = false;
 };
 bool InstallsOnContextCreated(const ContextFacts& facts);
-
-// What a browser remembers of its last main-frame page, for a later context whose URL is
-// empty, once a new context was decided: the page's URL when it was bridged on it; nothing
-// when a page with a URL was not; as it was for an empty URL (it stands for that page) and
-// for contexts that are no page of the browser's main frame (sub-frames, isolated worlds).
-enum class RememberedPage { kKeep, kRemember, kForget };
-RememberedPage RememberedPageAfter(const ContextFacts& facts, bool installs);
 
 // Whether a browser's extra information sets the process's allowlist at OnBrowserCreated.
 // It is the browser's starting list: CEF announces a browser again for every page it

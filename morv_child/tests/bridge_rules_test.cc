@@ -118,7 +118,7 @@ TEST(IsQueueHead, OnlyTheSettleOfTheWaitingMessageMayAnswer) {
 
 TEST(InstallsOnContextCreated, Table) {
   const auto facts = [](bool is_main, bool url_empty, bool list_empty, bool allowed, bool blocked,
-                        bool main_world = true, bool last_page_allowed = false) {
+                        bool main_world = true) {
     ContextFacts f;
     f.is_main = is_main;
     f.is_main_world = main_world;
@@ -126,44 +126,30 @@ TEST(InstallsOnContextCreated, Table) {
     f.allowlist_empty = list_empty;
     f.url_allowed = allowed;
     f.blocked_by_recorded = blocked;
-    f.last_page_allowed = last_page_allowed;
     return f;
   };
-  using R = RememberedPage;
   const struct {
     const char* why;
     ContextFacts facts;
     bool installs;
-    RememberedPage remembered;
   } cases[] = {
-      {"sub-frame", facts(false, false, true, false, false), false, R::kKeep},
-      {"allowed", facts(true, false, false, true, false), true, R::kRemember},
-      {"refused", facts(true, false, false, false, false), false, R::kForget},
-      {"empty list allows every page", facts(true, false, true, false, false), true, R::kRemember},
-      {"a recorded bridge blocks", facts(true, false, false, true, true), false, R::kForget},
-      {"an isolated world, allowed", facts(true, false, false, true, false, false), false,
-       R::kKeep},
-      {"an isolated world, empty URL", facts(true, true, true, false, false, false), false,
-       R::kKeep},
-      // An empty URL: a reload, or the first document of a new browser (a popup).
-      {"empty URL, empty list", facts(true, true, true, false, false), true, R::kKeep},
+      {"sub-frame", facts(false, false, true, false, false), false},
+      {"allowed", facts(true, false, false, true, false), true},
+      {"refused", facts(true, false, false, false, false), false},
+      {"empty list allows every page", facts(true, false, true, false, false), true},
+      {"a recorded bridge blocks", facts(true, false, false, true, true), false},
+      {"an isolated world, allowed", facts(true, false, false, true, false, false), false},
+      {"an isolated world, empty URL", facts(true, true, true, false, false, false), false},
+      // An empty URL: a new window's first document (a popup before it navigates).
+      {"empty URL, empty list", facts(true, true, true, false, false), true},
       {"empty URL, empty list, a recorded bridge blocks", facts(true, true, true, false, true),
-       false, R::kKeep},
-      {"empty URL, the browser's last page bridged on an allowed URL (a reload)",
-       facts(true, true, false, false, false, true, true), true, R::kKeep},
-      {"empty URL, a new browser or one whose last page was refused (a popup's first document)",
-       facts(true, true, false, false, false), false, R::kKeep},
-      {"empty URL of a reload, a recorded bridge blocks",
-       facts(true, true, false, false, true, true, true), false, R::kKeep},
-      {"a refused URL, whatever the browser's last page was",
-       facts(true, false, false, false, false, true, true), false, R::kForget},
-      {"a sub-frame with an empty URL after a bridged page",
-       facts(false, true, false, false, false, true, true), false, R::kKeep},
+       false},
+      {"empty URL with a list: refused, whatever the browser showed before",
+       facts(true, true, false, false, false), false},
+      {"empty URL with a list, even if a list entry would match it: refused",
+       facts(true, true, false, true, false), false},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(InstallsOnContextCreated(c.facts), c.installs) << c.why;
-    EXPECT_EQ(RememberedPageAfter(c.facts, c.installs), c.remembered) << c.why;
-  }
+  for (const auto& c : cases) EXPECT_EQ(InstallsOnContextCreated(c.facts), c.installs) << c.why;
 }
 
 TEST(InstallsOnConfigRetry, Table) {
