@@ -1,7 +1,10 @@
 // The bridge's decisions on V8 contexts and the origin allowlist.
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "include/internal/cef_logging_internal.h"
+#include "include/internal/cef_types.h"
 #include "morv_child/bridge/bridge_handler.h"
 #include "morv_child/bridge/bridge_rules.h"
 #include "morv_child/child_app.h"
@@ -39,6 +42,15 @@ bool ChildApp::IsOriginAllowed(std::string_view url) const {
   return AnyOriginEntryMatches(allowed_origins_, url);
 }
 
+void ChildApp::ReplaceAllowlist(std::vector<std::string> entries) {
+  allowed_origins_ = std::move(entries);
+  std::string report = NarrowEntriesReport(allowed_origins_);
+  // Once: CEF announces a browser again with every page, hosts resend their list.
+  if (report.empty() || report == narrow_entries_reported_) return;
+  cef_log(__FILE__, __LINE__, LOGSEVERITY_WARNING, report.c_str());
+  narrow_entries_reported_ = std::move(report);
+}
+
 void ChildApp::OnBridgeContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                       CefRefPtr<CefV8Context> context) {
   if (!frame || !frame->IsMain() || !browser) return;
@@ -71,7 +83,7 @@ void ChildApp::OnBridgeContextReleased(CefRefPtr<CefBrowser> /*browser*/,
 
 void ChildApp::HandleZelConfig(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                CefRefPtr<CefProcessMessage> message) {
-  allowed_origins_ = AllowlistEntries(message ? message->GetArgumentList() : nullptr);
+  ReplaceAllowlist(AllowlistEntries(message ? message->GetArgumentList() : nullptr));
   list_set_by_config_ = true;
   if (!frame || !frame->IsMain() || !browser) return;
   const auto facts_for = [&](CefRefPtr<CefV8Context> context) {
@@ -102,8 +114,8 @@ void ChildApp::ApplyAllowlistFromExtraInfo(CefRefPtr<CefDictionaryValue> extra_i
   if (extra_info->GetType(kAllowlistKey) != VTYPE_LIST) {
     // One empty entry, which matches no page URL: a mistyped list must not open the
     // bridge to every page, as the empty list would.
-    allowed_origins_.assign(1, std::string());
+    ReplaceAllowlist(std::vector<std::string>(1));
     return;
   }
-  allowed_origins_ = AllowlistEntries(extra_info->GetList(kAllowlistKey));
+  ReplaceAllowlist(AllowlistEntries(extra_info->GetList(kAllowlistKey)));
 }

@@ -154,3 +154,25 @@ test('a navigation does not undo the list a "ZEL_CONFIG" set: the extra informat
     assert.equal(hasBridge(renderer, renderer.createContext(next)), true);
   });
 });
+
+test('a list with entries narrower than an origin is reported once in the renderer\'s log', () => {
+  const report = (...entries) => 'WARNING: allowlist entries narrower than an origin separate nothing: ' +
+    'a page of the same origin reaches a bridged page, and is bridged by a list that admits its URL later; ' +
+    `the boundary is the origin (scheme, host, port): ${entries.map((e) => JSON.stringify(e)).join(' ')}`;
+  withRenderer((renderer) => {
+    const list = ['https://app.example', 'https://app.example/admin'];
+    const browser = renderer.createBrowser({ zel_allowlist: list });
+    assert.deepEqual(renderer.takeLog(), [report('https://app.example/admin')]);
+    const first = renderer.createFrame(browser, { main: true, url: 'https://app.example/admin/' });
+    renderer.createContext(first);
+    // The same list again: announced again with a new page, or sent by the host.
+    const next = renderer.navigateMainFrame(first, 'https://app.example/admin/next');
+    renderer.message(next, 'ZEL_CONFIG', list);
+    assert.deepEqual(renderer.takeLog(), []);
+    // Another such list is reported; a list of origins says nothing.
+    renderer.createBrowser({ zel_allowlist: ['https://b.example/', 'https://u@c.example'] });
+    assert.deepEqual(renderer.takeLog(), [report('https://b.example/', 'https://u@c.example')]);
+    renderer.createBrowser({ zel_allowlist: ['https://b.example', 'file:'] });
+    assert.deepEqual(renderer.takeLog(), []);
+  });
+});
