@@ -307,7 +307,7 @@ void ChildApp::SettlePageRequest(uint64_t key, const BridgeMessage& message) {
   CefRefPtr<BridgeHandler> handler = bridge ? bridge->handler : nullptr;
   if (!handler) return;
   PendingRequest request;
-  if (!handler->TakePendingRequest(message.request_id, &request)) return;
+  if (!handler->TakePendingRequest(message.request_id, message.channel, &request)) return;
   if (!request.context || !request.promise || !request.context->Enter()) return;
   SettleWithAnswer(request.promise, message.kind, message.payload);
   // The page's reactions to the settled promise run here.
