@@ -58,6 +58,11 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   // Only the last reference destroys the object (see IMPLEMENT_REFCOUNTING).
   ~ChildApp() override;
 
+  // The last browser of the process was destroyed: what is held of V8 and of CEF's
+  // browsers (installations, the routers' contexts and queries) goes now, not after
+  // CefExecuteProcess has returned, when CEF has shut V8 down. The configuration (the
+  // routers' names, the allowlist) stays for a browser that comes later.
+  void ForgetPages();
   // The bridge's side of the context events, run after the routers were told.
   void OnBridgeContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                               CefRefPtr<CefV8Context> context);
@@ -132,6 +137,8 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   // One counter of page request ids for the whole process, shared with every handler.
   std::shared_ptr<RequestIdCounter> request_ids_ = std::make_shared<RequestIdCounter>();
   uint64_t next_message_token_ = 1;
+  // Browser objects CEF has announced and not yet destroyed (one per page).
+  size_t live_browsers_ = 0;
 
   IMPLEMENT_REFCOUNTING(ChildApp);
 };
