@@ -13,14 +13,27 @@ void ChildApp::OnRegisterCustomSchemes(CefRawPtr<CefSchemeRegistrar> registrar) 
 
 CefRefPtr<CefRenderProcessHandler> ChildApp::GetRenderProcessHandler() { return this; }
 
-void ChildApp::OnBrowserCreated(CefRefPtr<CefBrowser> /*browser*/,
+void ChildApp::OnBrowserCreated(CefRefPtr<CefBrowser> browser,
                                 CefRefPtr<CefDictionaryValue> extra_info) {
+  ++live_browsers_;
   AddRoutersFromExtraInfo(routers_, extra_info);
-  ApplyAllowlistFromExtraInfo(extra_info);
+  // CEF announces a browser again for each page it makes in this process.
+  const bool known = browser && !known_browsers_.insert(browser->GetIdentifier()).second;
+  if (ExtraInfoSetsAllowlist(known, list_set_by_config_)) ApplyAllowlistFromExtraInfo(extra_info);
 }
 
-void ChildApp::OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) {
-  if (browser) bridged_page_urls_.erase(browser->GetIdentifier());
+void ChildApp::OnBrowserDestroyed(CefRefPtr<CefBrowser> /*browser*/) {
+  // One browser object per page: the process is left without pages only when the count
+  // of all of them reaches 0.
+  if (live_browsers_ > 0) --live_browsers_;
+  if (live_browsers_ == 0) ForgetPages();
+}
+
+void ChildApp::ForgetPages() {
+  std::vector<uint64_t> keys;
+  for (const auto& entry : bridges_) keys.push_back(entry.first);
+  for (uint64_t key : keys) ResetBridgeState(key);
+  RenewRouters(routers_);
 }
 
 void ChildApp::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,

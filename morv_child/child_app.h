@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,6 @@ struct BridgeInstallation {
   CefRefPtr<CefV8Context> context;
   CefRefPtr<BridgeHandler> handler;
   std::map<std::string, ChannelQueue> inbound_queues;
-  CefRefPtr<CefBrowser> browser;
   int browser_id = 0;
   std::string page;  // the identifier of the page's main frame
 };
@@ -58,22 +58,27 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   // Only the last reference destroys the object (see IMPLEMENT_REFCOUNTING).
   ~ChildApp() override;
 
+  // The last browser of the process was destroyed: what is held of V8 and of CEF's
+  // browsers (installations, the routers' contexts and queries) goes now, not after
+  // CefExecuteProcess has returned, when CEF has shut V8 down. The configuration (the
+  // routers' names, the allowlist) stays for a browser that comes later.
+  void ForgetPages();
   // The bridge's side of the context events, run after the routers were told.
   void OnBridgeContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                               CefRefPtr<CefV8Context> context);
   void OnBridgeContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                CefRefPtr<CefV8Context> context);
   // "zel_allowlist" in a browser's extra information: the allowlist of the whole process,
-  // in place before any context of the browser exists. A later "ZEL_CONFIG" replaces it.
+  // in place before any context of the browser exists. A later "ZEL_CONFIG" replaces it,
+  // and a browser announced again after that (a new page of it) leaves the list alone.
   void ApplyAllowlistFromExtraInfo(CefRefPtr<CefDictionaryValue> extra_info);
+  // Every change of the allowlist goes through here: a list holding entries narrower
+  // than an origin is reported in CEF's log, once for the same such entries.
+  void ReplaceAllowlist(std::vector<std::string> entries);
   // "ZEL_CONFIG": the origin allowlist, and the retry of an installation.
   void HandleZelConfig(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                        CefRefPtr<CefProcessMessage> message);
   bool IsOriginAllowed(std::string_view url) const;
-  // Whether the browser's last main-frame page was bridged on a URL the list allows now.
-  bool LastPageAllowed(int browser_id) const;
-  // Keeps the browser's last main-frame page for a later empty URL, or forgets it.
-  void RememberPage(int browser_id, const std::string& url, RememberedPage what);
   // Records the context, makes a new handler and puts `zelBridge` on the global object.
   void InstallZelBridge(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                         CefRefPtr<CefV8Context> context);
@@ -88,8 +93,7 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   void ResetBridgeState(uint64_t key);
 
   // The installation a "ZEL" message addressed to `frame` is for (0 for none): that of
-  // the frame's page (the frame itself, or the main frame above a sub-frame), else the
-  // current page's.
+  // the frame's page (the frame itself, or the main frame above a sub-frame), no other.
   uint64_t BridgeForMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame);
   // "ZEL": a bridge message from the host, for the installation of the page of `frame`.
   void HandleZelMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -124,15 +128,17 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   std::map<uint64_t, BridgeInstallation> bridges_;
   uint64_t next_bridge_ = 1;
   std::vector<std::string> allowed_origins_;
-  // By browser identifier: the URL of the browser's last main-frame page in this process,
-  // if that page was bridged on it. A main-frame context with an empty URL (a reload) is
-  // judged by it; a browser without an entry (a new one: a popup's first document, a new
-  // view; or one whose last page was refused) gets no bridge on an empty URL while the
-  // list is not empty. Dropped when the browser is destroyed.
-  std::map<int, std::string> bridged_page_urls_;
+  // Whether a "ZEL_CONFIG" has set the list; and the browsers this process has been told
+  // of (identifiers, kept for its life: a few integers).
+  bool list_set_by_config_ = false;
+  std::set<int> known_browsers_;
+  // The report of the last list with entries narrower than an origin, logged once.
+  std::string narrow_entries_reported_;
   // One counter of page request ids for the whole process, shared with every handler.
   std::shared_ptr<RequestIdCounter> request_ids_ = std::make_shared<RequestIdCounter>();
   uint64_t next_message_token_ = 1;
+  // Browser objects CEF has announced and not yet destroyed (one per page).
+  size_t live_browsers_ = 0;
 
   IMPLEMENT_REFCOUNTING(ChildApp);
 };

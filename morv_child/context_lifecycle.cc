@@ -1,7 +1,10 @@
 // The bridge's decisions on V8 contexts and the origin allowlist.
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "include/internal/cef_logging_internal.h"
+#include "include/internal/cef_types.h"
 #include "morv_child/bridge/bridge_handler.h"
 #include "morv_child/bridge/bridge_rules.h"
 #include "morv_child/child_app.h"
@@ -39,16 +42,13 @@ bool ChildApp::IsOriginAllowed(std::string_view url) const {
   return AnyOriginEntryMatches(allowed_origins_, url);
 }
 
-bool ChildApp::LastPageAllowed(int browser_id) const {
-  // Judged by today's list: a page bridged under an earlier (or empty) list that no
-  // longer allows it does not come back through a reload.
-  auto found = bridged_page_urls_.find(browser_id);
-  return found != bridged_page_urls_.end() && IsOriginAllowed(found->second);
-}
-
-void ChildApp::RememberPage(int browser_id, const std::string& url, RememberedPage what) {
-  if (what == RememberedPage::kRemember) bridged_page_urls_[browser_id] = url;
-  if (what == RememberedPage::kForget) bridged_page_urls_.erase(browser_id);
+void ChildApp::ReplaceAllowlist(std::vector<std::string> entries) {
+  allowed_origins_ = std::move(entries);
+  std::string report = NarrowEntriesReport(allowed_origins_);
+  // Once: CEF announces a browser again with every page, hosts resend their list.
+  if (report.empty() || report == narrow_entries_reported_) return;
+  cef_log(__FILE__, __LINE__, LOGSEVERITY_WARNING, report.c_str());
+  narrow_entries_reported_ = std::move(report);
 }
 
 void ChildApp::OnBridgeContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -66,11 +66,7 @@ void ChildApp::OnBridgeContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<C
   facts.url_allowed = !url.empty() && IsOriginAllowed(url);
   facts.blocked_by_recorded = RecordedBlocksNewContext(
       InstalledPages(browser->GetIdentifier(), frame->GetIdentifier().ToString()));
-  facts.last_page_allowed = url.empty() && LastPageAllowed(browser->GetIdentifier());
-  const bool installs = InstallsOnContextCreated(facts);
-  // Before the installation, whose Exit may run page code.
-  RememberPage(browser->GetIdentifier(), url, RememberedPageAfter(facts, installs));
-  if (installs) InstallZelBridge(browser, frame, context);
+  if (InstallsOnContextCreated(facts)) InstallZelBridge(browser, frame, context);
 }
 
 void ChildApp::OnBridgeContextReleased(CefRefPtr<CefBrowser> /*browser*/,
@@ -87,7 +83,8 @@ void ChildApp::OnBridgeContextReleased(CefRefPtr<CefBrowser> /*browser*/,
 
 void ChildApp::HandleZelConfig(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                CefRefPtr<CefProcessMessage> message) {
-  allowed_origins_ = AllowlistEntries(message ? message->GetArgumentList() : nullptr);
+  ReplaceAllowlist(AllowlistEntries(message ? message->GetArgumentList() : nullptr));
+  list_set_by_config_ = true;
   if (!frame || !frame->IsMain() || !browser) return;
   const auto facts_for = [&](CefRefPtr<CefV8Context> context) {
     const std::string url = frame->GetURL().ToString();
@@ -107,8 +104,6 @@ void ChildApp::HandleZelConfig(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
   // Decided again: a context made just now was announced (and perhaps bridged, by the
   // same list) inside that call, and page code may have run there.
   if (!InstallsOnConfigRetry(facts_for(context))) return;
-  // Bridged on its allowed URL: a reload of this page keeps the bridge.
-  RememberPage(browser->GetIdentifier(), frame->GetURL().ToString(), RememberedPage::kRemember);
   InstallZelBridge(browser, frame, context);
 }
 
@@ -119,8 +114,8 @@ void ChildApp::ApplyAllowlistFromExtraInfo(CefRefPtr<CefDictionaryValue> extra_i
   if (extra_info->GetType(kAllowlistKey) != VTYPE_LIST) {
     // One empty entry, which matches no page URL: a mistyped list must not open the
     // bridge to every page, as the empty list would.
-    allowed_origins_.assign(1, std::string());
+    ReplaceAllowlist(std::vector<std::string>(1));
     return;
   }
-  allowed_origins_ = AllowlistEntries(extra_info->GetList(kAllowlistKey));
+  ReplaceAllowlist(AllowlistEntries(extra_info->GetList(kAllowlistKey)));
 }

@@ -29,6 +29,27 @@ UserInformation FindUserInformation(std::string_view url) {
   return found;
 }
 
+// The entry quoted for a log line: printable ASCII as it is ('"' and '\\' escaped), every
+// other byte as \xNN, so that no byte of the host's list can end or forge a line.
+std::string QuotedForLog(std::string_view entry) {
+  std::string quoted = "\"";
+  for (const char c : entry) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte >= 0x20 && byte <= 0x7E) {
+      quoted += c;
+    } else {
+      constexpr char kHexDigits[] = "0123456789abcdef";
+      quoted += "\\x";
+      quoted += kHexDigits[byte >> 4];
+      quoted += kHexDigits[byte & 0x0F];
+    }
+  }
+  return quoted + "\"";
+}
+
 }  // namespace
 
 bool OriginEntryMatches(std::string_view entry, std::string_view url) {
@@ -50,4 +71,26 @@ bool AnyOriginEntryMatches(const std::vector<std::string>& entries, std::string_
     if (OriginEntryMatches(entry, url)) return true;
   }
   return false;
+}
+
+bool EntryNarrowerThanOrigin(std::string_view entry) {
+  const size_t colon = entry.find_first_of(":/?#");
+  if (colon == std::string_view::npos || entry[colon] != ':') return false;  // a scheme alone
+  if (entry.substr(colon + 1, 2) != "//") return entry.size() > colon + 1;
+  const size_t authority = colon + 3;
+  const size_t authority_end = entry.find_first_of("/?#", authority);
+  if (authority_end != std::string_view::npos) return true;
+  return entry.find('@', authority) != std::string_view::npos;
+}
+
+std::string NarrowEntriesReport(const std::vector<std::string>& entries) {
+  std::string quoted;
+  for (const std::string& entry : entries) {
+    if (EntryNarrowerThanOrigin(entry)) quoted += " " + QuotedForLog(entry);
+  }
+  if (quoted.empty()) return quoted;
+  return "allowlist entries narrower than an origin separate nothing: a page of the same origin "
+         "reaches a bridged page, and is bridged by a list that admits its URL later; the "
+         "boundary is the origin (scheme, host, port):" +
+         quoted;
 }

@@ -22,4 +22,16 @@ bool OriginEntryMatches(std::string_view entry, std::string_view url);
 // (callers decide what an empty list means).
 bool AnyOriginEntryMatches(const std::vector<std::string>& entries, std::string_view url);
 
+// Whether an entry names less than an origin: a path (a trailing "/" included), a query
+// or a fragment after the authority, user information in it, or anything after the scheme
+// of a URL without an authority. Such an entry matches as written, but separates nothing:
+// pages of one origin reach each other's globals, so a refused page of the origin can
+// reach a bridged page's `zelBridge`, or move itself onto an allowed path (pushState).
+bool EntryNarrowerThanOrigin(std::string_view entry);
+
+// The line the renderer logs for a list that holds entries narrower than an origin: those
+// entries, quoted, with every byte outside printable ASCII escaped. Empty when there are
+// none.
+std::string NarrowEntriesReport(const std::vector<std::string>& entries);
+
 #endif  // MORV_CHILD_ORIGIN_ALLOWLIST_H_

@@ -52,6 +52,13 @@ void RemoveMessageRouter(RouterMap& routers, CefRefPtr<CefProcessMessage> messag
   routers.erase(ConfigFromNames(args->GetString(0), args->GetString(1)));
 }
 
+void RenewRouters(RouterMap& routers) {
+  RouterMap renewed;
+  for (const auto& entry : routers) InsertIfNew(renewed, entry.first);
+  // The old routers go when `renewed` takes their place.
+  routers.swap(renewed);
+}
+
 void ForwardContextCreated(const RouterMap& routers, CefRefPtr<CefBrowser> browser,
                            CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context) {
   for (const auto& entry : routers) entry.second->OnContextCreated(browser, frame, context);

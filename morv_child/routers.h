@@ -32,6 +32,10 @@ void AddRoutersFromExtraInfo(RouterMap& routers, CefRefPtr<CefDictionaryValue> e
 void AddMessageRouter(RouterMap& routers, CefRefPtr<CefProcessMessage> message);
 void RemoveMessageRouter(RouterMap& routers, CefRefPtr<CefProcessMessage> message);
 
+// Replaces every router with a new one of the same configuration: what the old ones held
+// of contexts and queries goes, the configurations stay.
+void RenewRouters(RouterMap& routers);
+
 void ForwardContextCreated(const RouterMap& routers, CefRefPtr<CefBrowser> browser,
                            CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context);
 void ForwardContextReleased(const RouterMap& routers, CefRefPtr<CefBrowser> browser,

@@ -4,42 +4,68 @@
 //                                   it CefGetPath fails
 //   registerSchemes()               CefExecuteProcess as a renderer -> [{name, options}]
 //   executeProcess(args)            CefExecuteProcess with args (program name first) -> code
-//   createBrowser(extraInfo)        OnBrowserCreated -> browser id
+//   createBrowser(extraInfo)        OnBrowserCreated for the browser's first page -> browser id
+//   closeBrowser(browserId)         every page of the browser, current or cached, ends: its
+//                                   contexts are released, its frames detached, and
+//                                   OnBrowserDestroyed runs for its browser object
 //   createFrame(browserId, {main, url}) -> frame id (one main frame per browser; a
-//                                   sub-frame belongs to the page of the current one);
-//                                   setUrl(frameId, url)
+//                                   sub-frame belongs to the browser's current page). A main
+//                                   frame without a URL is a new window's first document
+//   setUrl(frameId, url)            a main frame's URL cannot become empty
 //   createContext(frameId, {world}) OnContextCreated -> context id; world 0 (the default)
 //                                   is the main world, any other number an isolated world.
 //                                   A main-world context that GetV8Context made on demand
 //                                   (announced then, nested in its caller) is answered
-//                                   once instead of a new one
-//   releaseContext(contextId)       OnContextReleased, then the context is invalid
+//                                   once instead of a new one. A main frame makes no second
+//                                   document with an empty URL, a cached page none at all
+//   releaseContext(contextId)       OnContextReleased, then the context is invalid and
+//                                   forgotten (V8 may collect it); refused for a cached page
 //   invalidateContext(contextId)    the context becomes invalid without an event
 //   contextValid(contextId)         -> boolean
-//   navigateMainFrame(frameId, url) the browser's current main frame's page goes into the
-//                                   back-forward cache, contexts still valid -> the new
-//                                   main frame's id (no context yet)
-//   restoreFrame(frameId)           a cached page becomes current; the current one is cached
-//   evictFrame(frameId)             a cached page's contexts are released (OnContextReleased)
-//                                   and its frames detached
+//   navigateMainFrame(frameId, url) a same-site navigation with the back-forward cache: a
+//                                   new page with a browser object of its own
+//                                   (OnBrowserCreated again, with the browser's extra
+//                                   information) -> its main frame's id (no context yet);
+//                                   the page left goes into the cache and runs its global
+//                                   `onpagehide` ({type, persisted: true}) once
+//   restoreFrame(frameId)           a cached page becomes current (what it sent while
+//                                   cached goes out now); the current one is cached
+//   evictFrame(frameId)             a cached page ends: contexts released, frames detached
+//                                   (what waited to be sent is dropped and logged),
+//                                   OnBrowserDestroyed for its browser object
+//   navigateInitialDocument(frameId, url)  a new window's first navigation to a document
+//                                   of the same origin: the window and its context carry
+//                                   on with that URL, nothing is announced
 //   frameState(frameId)             'main' | 'cached' | 'sub' | 'detached'
-//   eval(contextId, source)         -> completion value (copied out) or throws V8's message
-//   message(frameId, name, args)    OnProcessMessageReceived with an argument list -> boolean
+//   eval(contextId, source)         -> completion value (copied out) or throws V8's message;
+//                                   in a cached page it evicts the page instead and throws.
+//                                   Native code that runs a cached page's code (a call,
+//                                   an evaluation) has the page evicted at the end of the
+//                                   task, as Chromium evicts it
+//   message(frameId, name, args)    OnProcessMessageReceived with an argument list -> boolean;
+//                                   for a frame of a cached page the browser process drops
+//                                   the message (false; logged)
 //   zel(frameId, bytes | null)      the same for a "ZEL" message in shared memory
 //   takeSent()                      messages sent to the browser process since the last call
 //   sentSizes()                     the same, dropped after reading only their names and
 //                                   region sizes: [{name, size}] (nothing is copied)
+//   takeLog()                       the process's log lines since the last call ("WARNING:
+//                                   ..."): CEF's own warnings and the application's cef_log
 //   prepareZel(bytes) -> region id  a "ZEL" region built once ...
 //   zelPrepared(frameId, regionId)  ... and delivered as a new message each call, uncopied
 //   expose(contextId, name, fn)     sets the page global `name` to the Node function `fn`, so
 //                                   page code can act as the host or the browser mid-call
 //   routerLog()                     what the routers were told, in order
 //   failNext(what)                  'promise' | 'shm' | 'enter' | 'arraybuffer', once
+//   liveContexts()                  {contexts, v8Contexts} of this process: its context
+//                                   objects, and its V8 contexts V8 has not collected yet
 //   browserIds(), contextsOf(frameId), parentPid, dispose()
-//   Renderer.liveNativeData()       {functions, objects, stringUnits}: native data of
-//                                   functions and objects (with accessors or interceptors)
-//                                   that V8 has not collected yet, and the UTF-16 units that
-//                                   live string values hold, in every renderer
+//   Renderer.liveNativeData()       {functions, objects, values, stringUnits, contexts,
+//                                   v8Contexts}: native data of functions and objects (with
+//                                   accessors or interceptors) that V8 has not collected
+//                                   yet, CefV8Value objects, the UTF-16 units that live
+//                                   string values hold, context objects, and V8 contexts
+//                                   that V8 has not collected yet, in every renderer
 // Every call is a task of its own: the pending promise reactions of the process run at its
 // end, unless it was made from inside page code (then they run when that code's task ends).
 #include <node.h>
@@ -209,7 +235,27 @@ void SetUrl(const FunctionCallbackInfo<Value>& info) {
   int frame_id;
   if (!process || !IntArg(info, 0, &frame_id)) return;
   const std::string url = info.Length() > 1 ? Utf8(info.GetIsolate(), info[1]) : std::string();
-  if (!process->SetUrl(frame_id, url)) Throw(info.GetIsolate(), "unknown frame id");
+  std::string error;
+  if (!process->SetUrl(frame_id, url, &error)) Throw(info.GetIsolate(), error.c_str());
+}
+
+void CloseBrowser(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int browser_id;
+  if (!process || !IntArg(info, 0, &browser_id)) return;
+  std::string error;
+  if (!process->CloseBrowser(browser_id, &error)) Throw(info.GetIsolate(), error.c_str());
+}
+
+void NavigateInitialDocument(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  int frame_id;
+  if (!process || !IntArg(info, 0, &frame_id)) return;
+  const std::string url = info.Length() > 1 ? Utf8(info.GetIsolate(), info[1]) : std::string();
+  std::string error;
+  if (!process->NavigateInitialDocument(frame_id, url, &error)) {
+    Throw(info.GetIsolate(), error.c_str());
+  }
 }
 
 void CreateContext(const FunctionCallbackInfo<Value>& info) {
@@ -284,8 +330,24 @@ void LiveNativeData(const FunctionCallbackInfo<Value>& info) {
   Local<v8::Object> result = v8::Object::New(isolate);
   Set(isolate, result, "functions", v8::Number::New(isolate, static_cast<double>(live.functions)));
   Set(isolate, result, "objects", v8::Number::New(isolate, static_cast<double>(live.objects)));
+  Set(isolate, result, "values", v8::Number::New(isolate, static_cast<double>(live.values)));
   Set(isolate, result, "stringUnits",
       v8::Number::New(isolate, static_cast<double>(live.string_units)));
+  Set(isolate, result, "contexts", v8::Number::New(isolate, static_cast<double>(live.contexts)));
+  Set(isolate, result, "v8Contexts",
+      v8::Number::New(isolate, static_cast<double>(live.v8_contexts)));
+  info.GetReturnValue().Set(result);
+}
+
+void LiveContexts(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  if (!process) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  const v8rt::LiveContextCount live = v8rt::CountLiveContexts(&process->state());
+  Local<v8::Object> result = v8::Object::New(isolate);
+  Set(isolate, result, "contexts", v8::Number::New(isolate, static_cast<double>(live.contexts)));
+  Set(isolate, result, "v8Contexts",
+      v8::Number::New(isolate, static_cast<double>(live.v8_contexts)));
   info.GetReturnValue().Set(result);
 }
 
@@ -293,9 +355,8 @@ void ReleaseContext(const FunctionCallbackInfo<Value>& info) {
   RendererProcess* process = Self(info);
   int context_id;
   if (!process || !IntArg(info, 0, &context_id)) return;
-  if (!process->ReleaseContext(context_id)) {
-    Throw(info.GetIsolate(), "unknown or already released context id");
-  }
+  std::string error;
+  if (!process->ReleaseContext(context_id, &error)) Throw(info.GetIsolate(), error.c_str());
 }
 
 void InvalidateContext(const FunctionCallbackInfo<Value>& info) {
@@ -318,11 +379,12 @@ void Eval(const FunctionCallbackInfo<Value>& info) {
   int context_id;
   if (!process || !IntArg(info, 0, &context_id)) return;
   v8::Isolate* isolate = info.GetIsolate();
-  CefRefPtr<v8rt::ContextImpl> context = process->FindContext(context_id);
-  if (!context || !context->IsValid()) {
-    Throw(isolate, "unknown or invalid context id");
+  std::string error;
+  if (!process->MayRunScript(context_id, &error)) {
+    Throw(isolate, error.c_str());
     return;
   }
+  CefRefPtr<v8rt::ContextImpl> context = process->FindContext(context_id);
   const CefString source = info.Length() > 1 && info[1]->IsString()
                                ? v8rt::FromV8String(info[1])
                                : CefString();
@@ -330,7 +392,7 @@ void Eval(const FunctionCallbackInfo<Value>& info) {
   CefRefPtr<CefV8Value> retval;
   CefRefPtr<CefV8Exception> exception;
   const bool evaluated = context->Eval(source, "eval", 1, retval, exception);
-  v8rt::RunMicrotasksAtEndOfTask(&process->state());
+  process->EndTask();
   if (!evaluated) {
     const CefString message = exception ? exception->GetMessage() : CefString("eval failed");
     isolate->ThrowException(v8::Exception::Error(v8rt::ToV8String(message)));
@@ -445,6 +507,20 @@ void SentSizes(const FunctionCallbackInfo<Value>& info) {
   });
 }
 
+void TakeLog(const FunctionCallbackInfo<Value>& info) {
+  RendererProcess* process = Self(info);
+  if (!process) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  std::vector<std::string> log;
+  log.swap(process->state().log);
+  Local<v8::Array> result = v8::Array::New(isolate, static_cast<int>(log.size()));
+  for (size_t i = 0; i < log.size(); ++i) {
+    result->Set(isolate->GetCurrentContext(), static_cast<uint32_t>(i), JsString(isolate, log[i]))
+        .Check();
+  }
+  info.GetReturnValue().Set(result);
+}
+
 void TakeSent(const FunctionCallbackInfo<Value>& info) {
   ReturnSent(info, [](v8::Isolate* isolate, Local<v8::Object> entry, const SentMessage& sent) {
     Set(isolate, entry, "frameId", v8::Integer::New(isolate, std::stoi(sent.frame_id)));
@@ -549,6 +625,7 @@ NODE_MODULE_INIT(/* exports, module, context */) {
   AddMethod(isolate, templ, "executeProcess", ExecuteProcess);
   AddMethod(isolate, templ, "schemes", Schemes);
   AddMethod(isolate, templ, "createBrowser", CreateBrowser);
+  AddMethod(isolate, templ, "closeBrowser", CloseBrowser);
   AddMethod(isolate, templ, "createFrame", CreateFrame);
   AddMethod(isolate, templ, "setUrl", SetUrl);
   AddMethod(isolate, templ, "createContext", CreateContext);
@@ -558,18 +635,21 @@ NODE_MODULE_INIT(/* exports, module, context */) {
   AddMethod(isolate, templ, "navigateMainFrame", NavigateMainFrame);
   AddMethod(isolate, templ, "restoreFrame", RestoreFrame);
   AddMethod(isolate, templ, "evictFrame", EvictFrame);
+  AddMethod(isolate, templ, "navigateInitialDocument", NavigateInitialDocument);
   AddMethod(isolate, templ, "frameState", FrameState);
   AddMethod(isolate, templ, "eval", Eval);
   AddMethod(isolate, templ, "message", Message);
   AddMethod(isolate, templ, "zel", Zel);
   AddMethod(isolate, templ, "takeSent", TakeSent);
   AddMethod(isolate, templ, "sentSizes", SentSizes);
+  AddMethod(isolate, templ, "takeLog", TakeLog);
   AddMethod(isolate, templ, "prepareZel", PrepareZel);
   AddMethod(isolate, templ, "zelPrepared", ZelPrepared);
   AddMethod(isolate, templ, "expose", Expose);
   AddMethod(isolate, templ, "routerLog", RouterLog);
   AddMethod(isolate, templ, "failNext", FailNext);
   AddMethod(isolate, templ, "browserIds", BrowserIds);
+  AddMethod(isolate, templ, "liveContexts", LiveContexts);
   AddMethod(isolate, templ, "contextsOf", ContextsOf);
   AddMethod(isolate, templ, "dispose", Dispose);
   templ->Set(JsString(isolate, "liveNativeData"), v8::FunctionTemplate::New(isolate, LiveNativeData));

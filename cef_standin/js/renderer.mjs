@@ -30,3 +30,19 @@ export function collectGarbage() {
   }
   globalThis.gc();
 }
+
+// Collections until nothing more goes, with V8's background work done in between. V8
+// optimises hot functions on another thread, and a job in flight holds its function, and
+// with it the function's context, until the main thread installs the result in a task of
+// the event loop: a test that must see every unreachable context collected lets those
+// tasks run first. `live` reads what is counted (Renderer.liveNativeData).
+export async function collectAllGarbage(live) {
+  let before = JSON.stringify(live());
+  for (let round = 0; round < 10; ++round) {
+    await new Promise((resolve) => setImmediate(resolve));
+    collectGarbage();
+    const after = JSON.stringify(live());
+    if (after === before) return;
+    before = after;
+  }
+}

@@ -1,13 +1,15 @@
 #include "runtime/browser_frame.h"
 
+#include <utility>
+
 namespace cef_standin {
 
-StandinFrame::StandinFrame(ProcessState* process, FrameHost* host, StandinBrowser* browser,
-                           std::string identifier, bool is_main, std::string url,
-                           CefRefPtr<StandinFrame> parent)
+StandinFrame::StandinFrame(ProcessState* process, FrameHost* host,
+                           CefRefPtr<StandinBrowser> browser, std::string identifier,
+                           bool is_main, std::string url, CefRefPtr<StandinFrame> parent)
     : process_(process),
       host_(host),
-      browser_(browser),
+      browser_(std::move(browser)),
       identifier_(std::move(identifier)),
       is_main_(is_main),
       url_(std::move(url)),
@@ -27,20 +29,43 @@ CefRefPtr<CefV8Context> StandinFrame::GetV8Context() {
   return context_;
 }
 
-void StandinFrame::Detach() {
-  detached_ = true;
-  context_ = nullptr;
-  parent_ = nullptr;
-}
-
-CefRefPtr<CefBrowser> StandinFrame::GetBrowser() { return browser_; }
+CefRefPtr<CefBrowser> StandinFrame::GetBrowser() { return browser_.get(); }
 
 void StandinFrame::SendProcessMessage(CefProcessId target_process,
                                       CefRefPtr<CefProcessMessage> message) {
   if (target_process != PID_BROWSER || !message || !process_) return;
   // The browser process sees the message as it was when sent.
-  CefRefPtr<CefProcessMessage> snapshot = message->GetSharedMemoryRegion() ? message : message->Copy();
+  CefRefPtr<CefProcessMessage> snapshot =
+      message->GetSharedMemoryRegion() ? message : message->Copy();
+  if (detached_) {
+    process_->Log("SendProcessMessage sent to detached frame " + identifier_ +
+                  " will be ignored");
+    return;
+  }
+  if (browser_ && browser_->in_cache()) {
+    held_.push_back(snapshot);
+    return;
+  }
   process_->sent.push_back(SentMessage{identifier_, snapshot});
+}
+
+void StandinFrame::SendHeldMessages() {
+  std::vector<CefRefPtr<CefProcessMessage>> held;
+  held.swap(held_);
+  for (auto& message : held) process_->sent.push_back(SentMessage{identifier_, message});
+}
+
+void StandinFrame::Detach() {
+  if (detached_) return;
+  detached_ = true;
+  for (size_t i = 0; i < held_.size(); ++i) {
+    process_->Log("SendProcessMessage sent to detached frame " + identifier_ +
+                  " will be ignored");
+  }
+  held_.clear();
+  context_ = nullptr;
+  parent_ = nullptr;
+  browser_ = nullptr;
 }
 
 CefRefPtr<CefFrame> StandinBrowser::GetFrameByIdentifier(const CefString& identifier) {
@@ -68,20 +93,15 @@ void StandinBrowser::AddFrame(CefRefPtr<StandinFrame> frame, bool is_main) {
   if (is_main) main_frame_ = frame;
 }
 
-void StandinBrowser::RemoveFrame(StandinFrame* frame) {
-  for (auto it = frames_.begin(); it != frames_.end(); ++it) {
-    if (it->get() == frame) {
-      frames_.erase(it);
-      break;
-    }
-  }
-  if (main_frame_.get() == frame) main_frame_ = nullptr;
-}
-
 void StandinBrowser::Close() {
-  for (auto& frame : frames_) frame->Detach();
-  frames_.clear();
+  // The frames may hold the last references to this object.
+  CefRefPtr<StandinBrowser> self(this);
+  closed_ = true;
+  // Held locally: detaching drops the frames' references to this object.
+  std::vector<CefRefPtr<StandinFrame>> frames;
+  frames.swap(frames_);
   main_frame_ = nullptr;
+  for (auto& frame : frames) frame->Detach();
 }
 
 }  // namespace cef_standin

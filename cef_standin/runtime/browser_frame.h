@@ -1,4 +1,8 @@
 // The browsers and frames of one simulated renderer process.
+//
+// As in CEF 143's renderer, a browser object stands for one page (one web view): a
+// same-site navigation with the back-forward cache gives the new page a new browser
+// object with the same identifier, while the page it left keeps its own in the cache.
 #ifndef CEF_STANDIN_RUNTIME_BROWSER_FRAME_H_
 #define CEF_STANDIN_RUNTIME_BROWSER_FRAME_H_
 
@@ -28,13 +32,12 @@ class FrameHost {
 
 class StandinFrame : public CefFrame {
  public:
-  // |browser| and |host| outlive the frame (the process keeps them until it ends). A
-  // sub-frame's |parent| is the main frame of the page it belongs to.
-  StandinFrame(ProcessState* process, FrameHost* host, StandinBrowser* browser,
+  // |host| outlives the frame. A sub-frame's |parent| is the main frame of its page.
+  StandinFrame(ProcessState* process, FrameHost* host, CefRefPtr<StandinBrowser> browser,
                std::string identifier, bool is_main, std::string url,
                CefRefPtr<StandinFrame> parent);
 
-  // A detached frame (its document was evicted from the back-forward cache) is invalid.
+  // A detached frame (its page was evicted, or its browser closed) is invalid.
   bool IsValid() override { return !detached_; }
   void ExecuteJavaScript(const CefString& code, const CefString& script_url,
                          int start_line) override;
@@ -44,40 +47,56 @@ class StandinFrame : public CefFrame {
   CefString GetIdentifier() override { return CefString(identifier_); }
   CefRefPtr<CefFrame> GetParent() override { return parent_; }
   CefString GetURL() override { return CefString(url_); }
+  // The browser object of the frame's page; none once the frame is detached.
   CefRefPtr<CefBrowser> GetBrowser() override;
   // The main-world context; created (and announced) first if the frame has none yet.
   CefRefPtr<CefV8Context> GetV8Context() override;
-  // Records the message as sent to the browser process; messages to any other process
-  // are dropped (a renderer cannot address another renderer).
+  // Sends the message to the browser process. While the frame's page is in the
+  // back-forward cache the frame has no connection to the browser process: the message
+  // waits in the frame until the page is restored, and goes with the frame if it is
+  // evicted. Messages to any other process are dropped (a renderer cannot address
+  // another renderer).
   void SendProcessMessage(CefProcessId target_process,
                           CefRefPtr<CefProcessMessage> message) override;
 
   const std::string& identifier() const { return identifier_; }
+  StandinBrowser* page() const { return browser_.get(); }
   // The main-world context as it stands, never creating one.
   CefRefPtr<CefV8Context> context() const { return context_; }
   void set_url(std::string url) { url_ = std::move(url); }
   void set_context(CefRefPtr<CefV8Context> context) { context_ = context; }
-  // Drops the context and the parent; the frame stays invalid.
+  // Whether a document of the main world has been made in the frame.
+  bool had_document() const { return had_document_; }
+  void set_had_document() { had_document_ = true; }
+  // The page came back from the cache: what waited in the frame goes out now, in order.
+  void SendHeldMessages();
+  // Drops the context, the parent, the browser and whatever waited to be sent (logged as
+  // CEF logs it); the frame stays invalid.
   void Detach();
 
  private:
   ProcessState* process_;
   FrameHost* host_;
-  StandinBrowser* browser_;
+  CefRefPtr<StandinBrowser> browser_;
   std::string identifier_;
   bool is_main_;
   std::string url_;
   CefRefPtr<StandinFrame> parent_;
   CefRefPtr<CefV8Context> context_;
+  std::vector<CefRefPtr<CefProcessMessage>> held_;
+  bool had_document_ = false;
   bool detached_ = false;
   IMPLEMENT_REFCOUNTING(StandinFrame);
 };
 
+// The browser object of one page.
 class StandinBrowser : public CefBrowser {
  public:
   explicit StandinBrowser(int identifier) : identifier_(identifier) {}
 
-  bool IsValid() override { return true; }
+  // False once its page is gone (evicted, or the browser closed), as CEF's is once its
+  // web view is.
+  bool IsValid() override { return !closed_; }
   bool CanGoBack() override { return false; }
   void GoBack() override {}
   bool CanGoForward() override { return false; }
@@ -87,10 +106,11 @@ class StandinBrowser : public CefBrowser {
   void ReloadIgnoreCache() override {}
   void StopLoad() override {}
   int GetIdentifier() override { return identifier_; }
+  // Objects are compared: each page of a browser has its own.
   bool IsSame(CefRefPtr<CefBrowser> that) override { return that.get() == this; }
   bool IsPopup() override { return false; }
   bool HasDocument() override { return main_frame_ != nullptr; }
-  // The main frame of the current page; a page in the back-forward cache has its own.
+  // This page's main frame, whether the page is current or in the back-forward cache.
   CefRefPtr<CefFrame> GetMainFrame() override { return main_frame_; }
   CefRefPtr<CefFrame> GetFocusedFrame() override { return main_frame_; }
   CefRefPtr<CefFrame> GetFrameByIdentifier(const CefString& identifier) override;
@@ -100,19 +120,21 @@ class StandinBrowser : public CefBrowser {
   void GetFrameNames(std::vector<CefString>& names) override;
 
   void AddFrame(CefRefPtr<StandinFrame> frame, bool is_main);
-  // The current page's main frame; nullptr before the first one.
+  // The page's main frame; nullptr before it has one.
   StandinFrame* main_frame() const { return main_frame_.get(); }
-  // |frame| (a main frame of this browser) becomes the current page's.
-  void SetMainFrame(CefRefPtr<StandinFrame> frame) { main_frame_ = frame; }
-  // Forgets a detached frame.
-  void RemoveFrame(StandinFrame* frame);
-  // Drops the frames' contexts and the frames, so nothing keeps the browser alive.
+  const std::vector<CefRefPtr<StandinFrame>>& frames() const { return frames_; }
+  bool in_cache() const { return in_cache_; }
+  void set_in_cache(bool in_cache) { in_cache_ = in_cache; }
+  // The page is gone: its frames are detached and dropped, so nothing keeps the object
+  // alive but those who hold it.
   void Close();
 
  private:
   int identifier_;
   CefRefPtr<StandinFrame> main_frame_;
   std::vector<CefRefPtr<StandinFrame>> frames_;
+  bool in_cache_ = false;
+  bool closed_ = false;
   IMPLEMENT_REFCOUNTING(StandinBrowser);
 };
 

@@ -7,6 +7,11 @@ namespace {
 ProcessState* g_current = nullptr;
 }
 
+uint64_t ProcessState::NextSerial() {
+  static uint64_t next = 1;
+  return next++;
+}
+
 void ProcessState::ArmFault(Fault fault) {
   if (std::find(armed_.begin(), armed_.end(), fault) == armed_.end()) armed_.push_back(fault);
 }

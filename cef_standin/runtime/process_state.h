@@ -1,12 +1,14 @@
 // What the runtime keeps for one simulated process: its temporary directory, the messages
-// it sent to the browser process, the registered schemes, the routers' records and the
-// faults a test armed. The CEF global functions act on the current process.
+// it sent to the browser process, the registered schemes, the routers' records, its log
+// and the faults a test armed. The CEF global functions act on the current process.
 #ifndef CEF_STANDIN_RUNTIME_PROCESS_STATE_H_
 #define CEF_STANDIN_RUNTIME_PROCESS_STATE_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "include/cef_browser.h"
 #include "include/cef_process_message.h"
 
 namespace cef_standin {
@@ -41,9 +43,20 @@ class ProcessState {
   std::vector<SentMessage> sent;
   std::vector<SchemeRecord> schemes;
   std::vector<RouterEvent> router_log;
+  // What the process logged, as CEF's log would show it ("WARNING: ..."): CEF's own
+  // warnings and the application's cef_log calls.
+  std::vector<std::string> log;
   // The process ended (its application object is gone): native functions of its pages
   // that script elsewhere still holds do nothing when called.
   bool ended = false;
+  // Pages in the back-forward cache whose code ran: Chromium evicts such a page, here at
+  // the end of the task.
+  std::vector<CefRefPtr<CefBrowser>> pages_to_evict;
+  // Names this process for the life of the Node process, unlike its address.
+  const uint64_t serial = NextSerial();
+
+  // A warning of CEF's own.
+  void Log(const std::string& message) { log.push_back("WARNING: " + message); }
 
   void ArmFault(Fault fault);
   // True once after ArmFault(fault): the caller then fails the operation. Never true
@@ -52,6 +65,8 @@ class ProcessState {
 
  private:
   friend class ScopedRuntimeWork;
+  static uint64_t NextSerial();
+
   std::vector<Fault> armed_;
   int runtime_work_ = 0;
 };

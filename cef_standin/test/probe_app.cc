@@ -18,9 +18,12 @@
 //                                     probe.dropKept(); probe.keepCreated(n) the same for
 //                                     CreateString of n letters
 //   probe.frameInfo()              -> [frame id, IsMain, IsValid, the browser's main frame
-//                                     id] of the current context's frame
+//                                     id, URL] of the current context's frame
 //   probe.isMainWorld()            -> whether the current context is its frame's
 //                                     GetV8Context()
+//   probe.send(text)               -> sends "probe.sent" [text] through the current
+//                                     context's frame
+//   probe.log(text)                -> cef_log of the text as a warning
 // Process messages it handles:
 //   "probe.call" [context id, global function name, enter?]: calls it from the task, inside
 //       Enter/Exit when enter? is true, and answers "probe.result" [returned value as
@@ -33,7 +36,11 @@
 //   "probe.getContext": asks the frame for its context (GetV8Context) and answers
 //       "probe.gotContext" [context id or 0]; the event log notes before and after
 //   "probe.events": answers "probe.eventLog" [what happened, in order] and forgets it:
-//       "created <context id> <frame id>", "released ...", "getContext ..."
+//       "created <context id> <frame id>", "released ...", "getContext ...",
+//       "browserCreated <browser id> <extra_info's "tag" or ->", "browserDestroyed <id>"
+//   "probe.browsers": answers "probe.browserList" with one entry per browser object it was
+//       given in OnBrowserCreated, in order: "<id> <main frame id or -> <IsValid> <index of
+//       the first object IsSame finds equal>"
 //   "probe.peek" [context id, global name]: reads the global without entering the context
 //       and answers "probe.peeked" [whether a value came back]
 //   "ZEL": echoes the region's bytes as "ZEL_ECHO" through a new shared-memory builder,
@@ -47,6 +54,7 @@
 #include "include/cef_app.h"
 #include "include/cef_path_util.h"
 #include "include/cef_shared_process_message_builder.h"
+#include "include/internal/cef_logging_internal.h"
 #include "include/wrapper/cef_message_router.h"
 #include "runtime/context_registry.h"
 
@@ -94,7 +102,13 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
     registrar->AddCustomScheme("line\nbreak", -1);
   }
 
-  void OnBrowserCreated(CefRefPtr<CefBrowser>, CefRefPtr<CefDictionaryValue> extra_info) override {
+  void OnBrowserCreated(CefRefPtr<CefBrowser> browser,
+                        CefRefPtr<CefDictionaryValue> extra_info) override {
+    events_.push_back("browserCreated " + std::to_string(browser->GetIdentifier()) + " " +
+                      (extra_info && extra_info->HasKey("tag")
+                           ? extra_info->GetString("tag").ToString()
+                           : std::string("-")));
+    browsers_.push_back(browser);
     if (!extra_info) return;
     CefRefPtr<CefListValue> configs = extra_info->GetList("router_configs");
     for (size_t i = 0; configs && i < configs->GetSize(); ++i) {
@@ -111,6 +125,10 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
     }
   }
 
+  void OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) override {
+    events_.push_back("browserDestroyed " + std::to_string(browser->GetIdentifier()));
+  }
+
   void OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                         CefRefPtr<CefV8Context> context) override {
     Note("created", context, frame);
@@ -121,7 +139,7 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
     for (const char* name :
          {"define", "call", "promise", "copyBuffer", "enter", "fail", "routers", "echo",
           "makeFunction", "makeAccessorObject", "keepArgument", "keepCreated", "dropKept",
-          "frameInfo", "isMainWorld"}) {
+          "frameInfo", "isMainWorld", "send", "log"}) {
       probe->SetValue(name, CefV8Value::CreateFunction(name, handler), V8_PROPERTY_ATTRIBUTE_NONE);
     }
     context->GetGlobal()->SetValue("probe", probe, V8_PROPERTY_ATTRIBUTE_NONE);
@@ -131,6 +149,12 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
                          CefRefPtr<CefV8Context> context) override {
     Note("released", context, frame);
     for (auto& router : routers_) router->OnContextReleased(browser, frame, context);
+    // Nothing of the probe's keeps a released context (its promises aside).
+    contexts_.erase(std::remove_if(contexts_.begin(), contexts_.end(),
+                                   [&](const CefRefPtr<CefV8Context>& kept) {
+                                     return kept->IsSame(context);
+                                   }),
+                    contexts_.end());
     if (settle_on_release_ >= 0 && static_cast<size_t>(settle_on_release_) < promises_.size()) {
       promises_[static_cast<size_t>(settle_on_release_)].promise->ResolvePromise(
           CefV8Value::CreateString(settle_text_));
@@ -150,6 +174,7 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
     }
     if (name == "probe.getContext") return GetContext(frame);
     if (name == "probe.events") return SendEvents(frame);
+    if (name == "probe.browsers") return SendBrowsers(frame);
     if (name == "probe.peek") return Peek(frame, message->GetArgumentList());
     if (name == "ZEL") return Echo(frame, message);
     for (auto& router : routers_) {
@@ -188,6 +213,22 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
     CefRefPtr<CefListValue> list = reply->GetArgumentList();
     for (size_t i = 0; i < events_.size(); ++i) list->SetString(i, events_[i]);
     events_.clear();
+    frame->SendProcessMessage(PID_BROWSER, reply);
+    return true;
+  }
+
+  bool SendBrowsers(CefRefPtr<CefFrame> frame) {
+    CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create("probe.browserList");
+    CefRefPtr<CefListValue> list = reply->GetArgumentList();
+    for (size_t i = 0; i < browsers_.size(); ++i) {
+      size_t same = 0;
+      while (!browsers_[same]->IsSame(browsers_[i])) ++same;
+      CefRefPtr<CefFrame> main = browsers_[i]->GetMainFrame();
+      list->SetString(i, std::to_string(browsers_[i]->GetIdentifier()) + " " +
+                             (main ? main->GetIdentifier().ToString() : std::string("-")) + " " +
+                             (browsers_[i]->IsValid() ? "true" : "false") + " " +
+                             std::to_string(same));
+    }
     frame->SendProcessMessage(PID_BROWSER, reply);
     return true;
   }
@@ -269,6 +310,7 @@ class ProbeApp : public CefApp, public CefRenderProcessHandler {
   }
 
   std::vector<CefRefPtr<CefV8Context>> contexts_;
+  std::vector<CefRefPtr<CefBrowser>> browsers_;
   std::vector<std::string> events_;
   int settle_on_release_ = -1;
   CefString settle_text_;
@@ -331,17 +373,25 @@ bool ProbeHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>,
     app_->kept_values_.clear();
   } else if (function == "frameInfo") {
     CefRefPtr<CefFrame> frame = CefV8Context::GetCurrentContext()->GetFrame();
-    retval = CefV8Value::CreateArray(4);
+    retval = CefV8Value::CreateArray(5);
     retval->SetValue(0, CefV8Value::CreateString(frame->GetIdentifier()));
     retval->SetValue(1, CefV8Value::CreateBool(frame->IsMain()));
     retval->SetValue(2, CefV8Value::CreateBool(frame->IsValid()));
     CefRefPtr<CefFrame> main = frame->GetBrowser()->GetMainFrame();
     retval->SetValue(3, main ? CefV8Value::CreateString(main->GetIdentifier())
                              : CefV8Value::CreateNull());
+    retval->SetValue(4, CefV8Value::CreateString(frame->GetURL()));
   } else if (function == "isMainWorld") {
     CefRefPtr<CefV8Context> current = CefV8Context::GetCurrentContext();
     CefRefPtr<CefV8Context> main = current->GetFrame()->GetV8Context();
     retval = CefV8Value::CreateBool(main && main->IsSame(current));
+  } else if (function == "send" && arguments.size() == 1) {
+    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("probe.sent");
+    message->GetArgumentList()->SetString(0, arguments[0]->GetStringValue());
+    CefV8Context::GetCurrentContext()->GetFrame()->SendProcessMessage(PID_BROWSER, message);
+  } else if (function == "log" && arguments.size() == 1) {
+    cef_log(__FILE__, __LINE__, LOGSEVERITY_WARNING,
+            arguments[0]->GetStringValue().ToString().c_str());
   } else if (function == "routers") {
     retval = CefV8Value::CreateArray(2);
     retval->SetValue(0, CefV8Value::CreateInt(static_cast<int>(app_->routers_.size())));

@@ -1,8 +1,10 @@
 // CefV8Context on a V8 context of its own per frame load.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "runtime/browser_frame.h"
 #include "runtime/context_registry.h"
 #include "v8/v8_internal.h"
 
@@ -15,14 +17,64 @@ std::vector<ContextImpl*>& AllContexts() {
   return *contexts;
 }
 
+// V8 contexts not collected yet, by the serial number of their process.
+std::map<uint64_t, size_t>& LiveV8ContextsByProcess() {
+  static auto* counts = new std::map<uint64_t, size_t>();
+  return *counts;
+}
+size_t g_live_v8_contexts = 0;
+
+// Counts one V8 context until V8 collects it, so tests see that nothing of the runtime's
+// keeps a released context alive.
+class ContextWatch : public HandleOwner {
+ public:
+  ContextWatch(v8::Local<v8::Context> context, uint64_t process) : process_(process) {
+    ++g_live_v8_contexts;
+    ++LiveV8ContextsByProcess()[process_];
+    context_.Reset(Isolate(), context);
+    context_.SetWeak(this, OnCollected, v8::WeakCallbackType::kParameter);
+  }
+  void ResetHandles() override { delete this; }
+
+ private:
+  ~ContextWatch() override {
+    context_.Reset();
+    --g_live_v8_contexts;
+    auto count = LiveV8ContextsByProcess().find(process_);
+    if (--count->second == 0) LiveV8ContextsByProcess().erase(count);
+  }
+  static void OnCollected(const v8::WeakCallbackInfo<ContextWatch>& info) {
+    delete info.GetParameter();
+  }
+
+  uint64_t process_;
+  v8::Global<v8::Context> context_;
+};
+
 }  // namespace
+
+size_t LiveContexts() { return AllContexts().size(); }
+size_t LiveV8Contexts() { return g_live_v8_contexts; }
+
+LiveContextCount CountLiveContexts(const ProcessState* process) {
+  LiveContextCount count{0, 0};
+  for (const ContextImpl* context : AllContexts()) {
+    if (context->process() == process) ++count.contexts;
+  }
+  auto v8_contexts = LiveV8ContextsByProcess().find(process->serial);
+  if (v8_contexts != LiveV8ContextsByProcess().end()) count.v8_contexts = v8_contexts->second;
+  return count;
+}
 
 ContextImpl::ContextImpl(ProcessState* process, CefRefPtr<CefBrowser> browser,
                          CefRefPtr<CefFrame> frame, int id)
     : process_(process), browser_(browser), frame_(frame), id_(id) {
   v8::Isolate* isolate = Isolate();
   v8::HandleScope scope(isolate);
-  context_.Reset(isolate, v8::Context::New(isolate, nullptr, {}, {}, {}, QueueOf(process)));
+  v8::Local<v8::Context> context =
+      v8::Context::New(isolate, nullptr, {}, {}, {}, QueueOf(process));
+  context_.Reset(isolate, context);
+  new ContextWatch(context, process ? process->serial : 0);
   AllContexts().push_back(this);
   RegisterContextId(this, id_);
 }
@@ -89,6 +141,7 @@ bool ContextImpl::Eval(const CefString& code, const CefString& script_url, int s
   v8::MicrotasksScope microtasks(context, v8::MicrotasksScope::kRunMicrotasks);
   v8::TryCatch try_catch(isolate);
   v8::ScriptOrigin origin(isolate, ToV8String(script_url), start_line > 0 ? start_line - 1 : 0);
+  NoteScriptRun();
   v8::Local<v8::Script> script;
   v8::Local<v8::Value> result;
   if (!v8::Script::Compile(context, ToV8String(code), &origin).ToLocal(&script) ||
@@ -113,6 +166,16 @@ void ContextImpl::Invalidate() {
   // The frame holds its current context: dropping these breaks that cycle.
   browser_ = nullptr;
   frame_ = nullptr;
+}
+
+void ContextImpl::NoteScriptRun() {
+  auto* frame = dynamic_cast<StandinFrame*>(frame_.get());
+  StandinBrowser* page = frame ? frame->page() : nullptr;
+  if (!page || !page->in_cache() || !process_) return;
+  for (const auto& noted : process_->pages_to_evict) {
+    if (noted.get() == page) return;
+  }
+  process_->pages_to_evict.push_back(page);
 }
 
 void ContextImpl::ResetHandles() {

@@ -290,7 +290,8 @@ void ObjectData::OnCollected(const v8::WeakCallbackInfo<ObjectData>& info) {
 }
 
 LiveData CountLiveData() {
-  return LiveData{g_live_functions, g_live_objects, LiveStringUnits()};
+  return LiveData{g_live_functions, g_live_objects,     LiveValues(),
+                  LiveStringUnits(),  LiveContexts(),     LiveV8Contexts()};
 }
 
 CefRefPtr<CefV8Handler> HandlerOfFunction(v8::Local<v8::Context> context,

@@ -78,6 +78,9 @@ class ContextImpl : public CefV8Context, public HandleOwner {
   // Makes the context invalid: its values lose their handles, its objects their
   // accessors and interceptors. Functions keep their handlers.
   void Invalidate();
+  // Page code of this context is about to run: if its page is in the back-forward cache,
+  // the page is to be evicted at the end of the task, as Chromium evicts it.
+  void NoteScriptRun();
   void ResetHandles() override;
 
   int id() const { return id_; }
@@ -237,16 +240,30 @@ class ObjectData : public HandleOwner {
   bool collected_ = false;
 };
 
-// Functions and objects whose native data V8 has not collected yet, and the UTF-16 units
-// that live string values hold, in every process: what the runtime's own tests read to
-// see that collected ones leave nothing behind and that strings cross as copies.
+// Functions and objects whose native data V8 has not collected yet, the CefV8Value objects,
+// the UTF-16 units that live string values hold, the context objects and the V8 contexts
+// that V8 has not collected yet, in every process: what the runtime's own tests read to
+// see that collected ones leave nothing behind, that strings cross as copies and that a
+// released context can be collected.
 struct LiveData {
   size_t functions;
   size_t objects;
+  size_t values;
   size_t string_units;
+  size_t contexts;
+  size_t v8_contexts;
 };
 LiveData CountLiveData();
+// The context objects and the V8 contexts not yet collected of one process.
+struct LiveContextCount {
+  size_t contexts;
+  size_t v8_contexts;
+};
+LiveContextCount CountLiveContexts(const ProcessState* process);
+size_t LiveValues();
 size_t LiveStringUnits();
+size_t LiveContexts();
+size_t LiveV8Contexts();
 
 // The native side of a function made by CreateFunction (function data, hidden in the
 // function) for the handler lookup of CefV8Value::GetFunctionHandler.

@@ -50,24 +50,29 @@ class ValueImpl::ObjectCall {
   v8::TryCatch try_catch_;
 };
 
+namespace {
+size_t g_string_units = 0;
+size_t g_live_values = 0;
+}  // namespace
+
+size_t LiveStringUnits() { return g_string_units; }
+size_t LiveValues() { return g_live_values; }
+
 ValueImpl::ValueImpl(v8::Local<v8::Value> value, ContextImpl* context) : context_(context) {
+  ++g_live_values;
   handle_.Reset(Isolate(), value);
   if (context_) context_->AddValue(this);
 }
 
-namespace {
-size_t g_string_units = 0;
-}  // namespace
-
-size_t LiveStringUnits() { return g_string_units; }
-
 ValueImpl::ValueImpl(CefString text) : is_string_(true), string_value_(std::move(text)) {
+  ++g_live_values;
   g_string_units += string_value_.length();
 }
 
 ValueImpl::~ValueImpl() {
   if (context_) context_->RemoveValue(this);
   g_string_units -= string_value_.length();
+  --g_live_values;
 }
 
 void ValueImpl::ResetHandles() {
@@ -337,6 +342,9 @@ CefRefPtr<CefV8Value> ValueImpl::ExecuteFunctionWithContext(CefRefPtr<CefV8Conte
   std::vector<v8::Local<v8::Value>> argv;
   for (const auto& argument : arguments) argv.push_back(Unwrap(argument));
   v8::Local<v8::Value> receiver = object ? Unwrap(object) : v8_context->Global().As<v8::Value>();
+  // The function's own page and the page it is called in both run code.
+  target->NoteScriptRun();
+  if (context_) context_->NoteScriptRun();
   // Blink's script runner: the reactions run at the end of the call unless an outer scope
   // (an Enter, an evaluation, the call of a native function's caller) is open.
   v8::MicrotasksScope microtasks(v8_context, v8::MicrotasksScope::kRunMicrotasks);

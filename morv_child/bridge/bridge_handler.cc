@@ -112,11 +112,11 @@ void BridgeHandler::Request(const CefV8ValueList& arguments, CefRefPtr<CefV8Valu
     std::lock_guard<std::mutex> lock(pending_lock_);
     PendingRequest& entry = pending_requests_[id];
     replaced = std::move(entry);
-    entry = PendingRequest{context, promise};
+    entry = PendingRequest{context, promise, channel};
   }
   if (!SendBridgeText(zel_wire::kRequest, id, channel, arguments[1]->GetStringValue(), exception)) {
     PendingRequest removed;
-    TakePendingRequest(id, &removed);
+    TakePendingRequest(id, channel, &removed);
   }
 }
 
@@ -152,10 +152,11 @@ CefRefPtr<CefV8Value> BridgeHandler::FindHandler(HandlerTable table,
   return found == handlers.end() ? nullptr : found->second;
 }
 
-bool BridgeHandler::TakePendingRequest(uint32_t id, PendingRequest* out) {
+bool BridgeHandler::TakePendingRequest(uint32_t id, std::string_view channel,
+                                       PendingRequest* out) {
   std::lock_guard<std::mutex> lock(pending_lock_);
   auto found = pending_requests_.find(id);
-  if (found == pending_requests_.end()) return false;
+  if (found == pending_requests_.end() || found->second.channel != channel) return false;
   *out = std::move(found->second);
   pending_requests_.erase(found);
   return true;

@@ -19,6 +19,7 @@
 struct PendingRequest {
   CefRefPtr<CefV8Context> context;  // current when the page called `request`
   CefRefPtr<CefV8Value> promise;    // returned to the page
+  std::string channel;              // the request's: only an answer on it settles
 };
 
 // Which of the three handler tables.
@@ -48,8 +49,10 @@ class BridgeHandler : public CefV8Handler {
   // so the function outlives a replacement or a reset during its call.
   CefRefPtr<CefV8Value> FindHandler(HandlerTable table, const std::string& channel) const;
 
-  // Removes and returns the pending request `id`; false when there is none.
-  bool TakePendingRequest(uint32_t id, PendingRequest* out);
+  // Removes and returns the pending request `id` if it was made on `channel`; false, with
+  // the request left waiting, when there is none or its channel differs: the answer is
+  // not its own (another document's, whose ids started afresh).
+  bool TakePendingRequest(uint32_t id, std::string_view channel, PendingRequest* out);
 
   // The reset when the installation goes (its page's context released, or replaced):
   // pending requests dropped unsettled under the lock, then the three handler tables.

@@ -249,8 +249,13 @@ bool ChildApp::DeliverHostRequest(uint64_t key, const BridgeMessage& message) {
     context->Exit();
     return false;
   }
-  if (result->IsPromise()) {
-    // promise.then(thenFn).catch(catchFn): the catch also sees a rejection of the
+  // A promise, and anything else with a callable "then", is waited for, as `await` waits
+  // for it: promises of promise libraries or frameworks too (their async functions may
+  // return such a promise). Reading "then" may run a getter of the page's.
+  CefRefPtr<CefV8Value> then = result->IsObject() ? result->GetValue("then") : nullptr;
+  const bool callable_then = then && then->IsFunction();
+  if (callable_then || result->IsPromise()) {
+    // thenable.then(thenFn).catch(catchFn): the catch also sees a rejection of the
     // handler's own promise. An already settled promise answers at the latest in Exit.
     const uint64_t token = message.token;
     auto answered = std::make_shared<bool>(false);
@@ -259,8 +264,7 @@ bool ChildApp::DeliverHostRequest(uint64_t key, const BridgeMessage& message) {
     CefRefPtr<CefV8Value> catch_function = CefV8Value::CreateFunction(
         "__zelCatch", new PromiseSettleHandler(this, key, id, channel, true, token, answered));
     bool wired = false;
-    CefRefPtr<CefV8Value> then = result->GetValue("then");
-    if (then_function && catch_function && then && then->IsFunction()) {
+    if (then_function && catch_function && callable_then) {
       CefRefPtr<CefV8Value> chained =
           then->ExecuteFunctionWithContext(context, result, {then_function});
       CefRefPtr<CefV8Value> catch_method =
@@ -303,7 +307,7 @@ void ChildApp::SettlePageRequest(uint64_t key, const BridgeMessage& message) {
   CefRefPtr<BridgeHandler> handler = bridge ? bridge->handler : nullptr;
   if (!handler) return;
   PendingRequest request;
-  if (!handler->TakePendingRequest(message.request_id, &request)) return;
+  if (!handler->TakePendingRequest(message.request_id, message.channel, &request)) return;
   if (!request.context || !request.promise || !request.context->Enter()) return;
   SettleWithAnswer(request.promise, message.kind, message.payload);
   // The page's reactions to the settled promise run here.

@@ -24,7 +24,6 @@ void ChildApp::InstallZelBridge(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFram
   BridgeInstallation& bridge = bridges_[next_bridge_++];
   bridge.context = context;
   bridge.handler = new BridgeHandler(browser, frame, request_ids_);
-  bridge.browser = browser;
   bridge.browser_id = browser ? browser->GetIdentifier() : 0;
   bridge.page = frame ? frame->GetIdentifier().ToString() : std::string();
   // Our own references: the page code that Exit may run can reset this installation.

@@ -27,11 +27,9 @@ std::vector<InstalledPage> ChildApp::InstalledPages(int browser_id,
     InstalledPage facts;
     facts.key = key;
     facts.valid = bridge.context && bridge.context->IsValid();
-    // Compared by identifier: CEF may hand out more than one object for a browser.
+    // Compared by identifier: each page of a browser has a browser object of its own.
     facts.same_browser = bridge.browser_id == browser_id;
     facts.same_page = facts.same_browser && bridge.page == page;
-    CefRefPtr<CefFrame> main = bridge.browser ? bridge.browser->GetMainFrame() : nullptr;
-    facts.current = main && main->GetIdentifier().ToString() == bridge.page;
     pages.push_back(facts);
   }
   return pages;

@@ -43,29 +43,25 @@ bool RecordedBlocksRetry(const std::vector<InstalledPage>& pages) {
 }
 
 uint64_t InstallationForMessage(const std::vector<InstalledPage>& pages) {
-  uint64_t current = 0;
   for (const InstalledPage& page : pages) {
     if (page.same_page) return page.key;
-    if (page.current && page.key > current) current = page.key;
   }
-  return current;
+  return 0;
 }
 
 bool InstallsOnContextCreated(const ContextFacts& facts) {
   // Isolated worlds (extensions, DevTools) share the frame but not the page's globals.
   if (!facts.is_main || !facts.is_main_world) return false;
-  // An empty URL is seen while a page reloads, where hosts rely on the bridge being there,
-  // but also in the first document of a new browser: a popup's, before it navigates, has
-  // its opener's origin, so the opener could reach the host through it. It stands only
-  // for the browser's last page, and only if that one was bridged on an allowed URL.
-  const bool allowed = facts.url_empty ? facts.last_page_allowed : facts.url_allowed;
+  // A main frame's URL is empty only in a new window's first document (reloads report
+  // their URL): a popup's, before it navigates, has its opener's origin, so under a list
+  // it is refused like any URL the list does not name.
+  const bool allowed = !facts.url_empty && facts.url_allowed;
   if (!facts.allowlist_empty && !allowed) return false;
   return !facts.blocked_by_recorded;
 }
 
-RememberedPage RememberedPageAfter(const ContextFacts& facts, bool installs) {
-  if (!facts.is_main || !facts.is_main_world || facts.url_empty) return RememberedPage::kKeep;
-  return installs ? RememberedPage::kRemember : RememberedPage::kForget;
+bool ExtraInfoSetsAllowlist(bool browser_known, bool list_set_by_config) {
+  return !browser_known || !list_set_by_config;
 }
 
 bool RetryAllowsPage(const RetryFacts& facts) {

@@ -67,7 +67,6 @@ struct InstalledPage {
   bool valid = false;         // its context is still valid
   bool same_browser = false;  // it belongs to the browser of the page in question
   bool same_page = false;     // it is the bridge of the page in question
-  bool current = false;       // its page is its browser's current page (not cached)
 };
 
 // Whether the recorded installations keep a new context of a page from the bridge: one
@@ -78,9 +77,10 @@ bool RecordedBlocksNewContext(const std::vector<InstalledPage>& pages);
 // The same for the retry on "ZEL_CONFIG", which yields to such an installation even when
 // its context is no longer valid.
 bool RecordedBlocksRetry(const std::vector<InstalledPage>& pages);
-// The installation an arriving message is for: that of the page it is addressed to;
-// otherwise that of the current page (the newest, should several count as current); 0
-// when there is none.
+// The installation an arriving message is for: that of the page it is addressed to, and
+// no other; 0 when that page has none (refused, a page of another browser). Handing it to
+// another page would run code in a page that may be in the back-forward cache, which
+// Chromium answers by evicting it, or deliver to a page the host did not address.
 uint64_t InstallationForMessage(const std::vector<InstalledPage>& pages);
 
 // Facts about a new V8 context, and whether it gets the bridge.
@@ -91,18 +91,15 @@ struct ContextFacts {
   bool allowlist_empty = false;
   bool url_allowed = false;          // the allowlist matches the URL
   bool blocked_by_recorded = false;  // RecordedBlocksNewContext
-  // The browser's last main-frame page in this process was bridged on a non-empty URL,
-  // and the allowlist matches that URL now (see RememberedPageAfter).
-  bool last_page_allowed = false;
 };
 bool InstallsOnContextCreated(const ContextFacts& facts);
 
-// What a browser remembers of its last main-frame page, for a later context whose URL is
-// empty, once a new context was decided: the page's URL when it was bridged on it; nothing
-// when a page with a URL was not; as it was for an empty URL (it stands for that page) and
-// for contexts that are no page of the browser's main frame (sub-frames, isolated worlds).
-enum class RememberedPage { kKeep, kRemember, kForget };
-RememberedPage RememberedPageAfter(const ContextFacts& facts, bool installs);
+// Whether a browser's extra information sets the process's allowlist at OnBrowserCreated.
+// It is the browser's starting list: CEF announces a browser again for every page it
+// makes in the process (a same-site navigation with the back-forward cache), and once a
+// "ZEL_CONFIG" has set the list, such a repetition must not bring back what the host took
+// off it. A browser new to the process sets the list whatever set it before.
+bool ExtraInfoSetsAllowlist(bool browser_known, bool list_set_by_config);
 
 // Facts at a "ZEL_CONFIG", and whether it bridges the addressed frame's context now.
 struct RetryFacts {

@@ -8,6 +8,10 @@
 // With an empty host the entry is scheme + ":" alone, which stops before the authority: it
 // must match every URL of its scheme that has an authority, whatever user information the
 // URL holds, and nothing that does not begin with scheme + ":".
+//
+// Neither entry is narrower than an origin; the URL's bytes taken as an entry give a
+// report of narrow entries that is one line of printable ASCII, empty exactly when the
+// entry is not narrower.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -81,10 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view host = input.substr(first + 1, second - first - 1);
   // A copy of the exact size, so ASan sees any read past the URL.
   const std::string url(input.substr(second + 1));
+  const std::string report = NarrowEntriesReport({url});
+  if (report.empty() == EntryNarrowerThanOrigin(url)) std::abort();
+  for (const char c : report) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) std::abort();
+  }
   if (!IsScheme(scheme)) return 0;
   const PlainUrl plain = ReadPlainly(url);
   if (host.empty()) {
     const std::string entry = std::string(scheme) + ":";
+    if (EntryNarrowerThanOrigin(entry)) std::abort();
     const bool matches = OriginEntryMatches(entry, url);
     if (plain.has_authority && plain.scheme == scheme && !matches) std::abort();
     if (matches && url.compare(0, entry.size(), entry) != 0) std::abort();
@@ -92,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (!IsHost(host)) return 0;
   const std::string entry = std::string(scheme) + "://" + std::string(host);
+  if (EntryNarrowerThanOrigin(entry)) std::abort();
 
   const bool matches = OriginEntryMatches(entry, url);
   const bool same_origin = plain.has_authority && plain.scheme == scheme && plain.host == host;

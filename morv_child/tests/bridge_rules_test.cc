@@ -118,7 +118,7 @@ TEST(IsQueueHead, OnlyTheSettleOfTheWaitingMessageMayAnswer) {
 
 TEST(InstallsOnContextCreated, Table) {
   const auto facts = [](bool is_main, bool url_empty, bool list_empty, bool allowed, bool blocked,
-                        bool main_world = true, bool last_page_allowed = false) {
+                        bool main_world = true) {
     ContextFacts f;
     f.is_main = is_main;
     f.is_main_world = main_world;
@@ -126,44 +126,30 @@ TEST(InstallsOnContextCreated, Table) {
     f.allowlist_empty = list_empty;
     f.url_allowed = allowed;
     f.blocked_by_recorded = blocked;
-    f.last_page_allowed = last_page_allowed;
     return f;
   };
-  using R = RememberedPage;
   const struct {
     const char* why;
     ContextFacts facts;
     bool installs;
-    RememberedPage remembered;
   } cases[] = {
-      {"sub-frame", facts(false, false, true, false, false), false, R::kKeep},
-      {"allowed", facts(true, false, false, true, false), true, R::kRemember},
-      {"refused", facts(true, false, false, false, false), false, R::kForget},
-      {"empty list allows every page", facts(true, false, true, false, false), true, R::kRemember},
-      {"a recorded bridge blocks", facts(true, false, false, true, true), false, R::kForget},
-      {"an isolated world, allowed", facts(true, false, false, true, false, false), false,
-       R::kKeep},
-      {"an isolated world, empty URL", facts(true, true, true, false, false, false), false,
-       R::kKeep},
-      // An empty URL: a reload, or the first document of a new browser (a popup).
-      {"empty URL, empty list", facts(true, true, true, false, false), true, R::kKeep},
+      {"sub-frame", facts(false, false, true, false, false), false},
+      {"allowed", facts(true, false, false, true, false), true},
+      {"refused", facts(true, false, false, false, false), false},
+      {"empty list allows every page", facts(true, false, true, false, false), true},
+      {"a recorded bridge blocks", facts(true, false, false, true, true), false},
+      {"an isolated world, allowed", facts(true, false, false, true, false, false), false},
+      {"an isolated world, empty URL", facts(true, true, true, false, false, false), false},
+      // An empty URL: a new window's first document (a popup before it navigates).
+      {"empty URL, empty list", facts(true, true, true, false, false), true},
       {"empty URL, empty list, a recorded bridge blocks", facts(true, true, true, false, true),
-       false, R::kKeep},
-      {"empty URL, the browser's last page bridged on an allowed URL (a reload)",
-       facts(true, true, false, false, false, true, true), true, R::kKeep},
-      {"empty URL, a new browser or one whose last page was refused (a popup's first document)",
-       facts(true, true, false, false, false), false, R::kKeep},
-      {"empty URL of a reload, a recorded bridge blocks",
-       facts(true, true, false, false, true, true, true), false, R::kKeep},
-      {"a refused URL, whatever the browser's last page was",
-       facts(true, false, false, false, false, true, true), false, R::kForget},
-      {"a sub-frame with an empty URL after a bridged page",
-       facts(false, true, false, false, false, true, true), false, R::kKeep},
+       false},
+      {"empty URL with a list: refused, whatever the browser showed before",
+       facts(true, true, false, false, false), false},
+      {"empty URL with a list, even if a list entry would match it: refused",
+       facts(true, true, false, true, false), false},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(InstallsOnContextCreated(c.facts), c.installs) << c.why;
-    EXPECT_EQ(RememberedPageAfter(c.facts, c.installs), c.remembered) << c.why;
-  }
+  for (const auto& c : cases) EXPECT_EQ(InstallsOnContextCreated(c.facts), c.installs) << c.why;
 }
 
 TEST(InstallsOnConfigRetry, Table) {
@@ -196,14 +182,31 @@ TEST(InstallsOnConfigRetry, Table) {
   }
 }
 
+TEST(ExtraInfoSetsAllowlist, AStartingListThatARepeatedAnnouncementDoesNotBringBack) {
+  const struct {
+    const char* why;
+    bool known;
+    bool set_by_config;
+    bool sets;
+  } cases[] = {
+      {"a new browser", false, false, true},
+      {"a new browser after a \"ZEL_CONFIG\": its starting list", false, true, true},
+      {"a known browser's new page, no \"ZEL_CONFIG\" yet: the same list again", true, false, true},
+      {"a known browser's new page after a \"ZEL_CONFIG\": the host's list stays", true, true,
+       false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExtraInfoSetsAllowlist(c.known, c.set_by_config), c.sets) << c.why;
+  }
+}
+
 // Recorded installations seen from a page in question.
-InstalledPage Page(uint64_t key, bool valid, bool same_browser, bool same_page, bool current) {
+InstalledPage Page(uint64_t key, bool valid, bool same_browser, bool same_page) {
   InstalledPage page;
   page.key = key;
   page.valid = valid;
   page.same_browser = same_browser;
   page.same_page = same_page;
-  page.current = current;
   return page;
 }
 
@@ -215,16 +218,15 @@ TEST(RecordedInstallations, BlockANewContextOrARetry) {
     bool blocks_retry;
   } cases[] = {
       {"nothing recorded", {}, false, false},
-      {"another browser's page, valid", {Page(1, true, false, false, true)}, true, true},
-      {"another browser's page, no longer valid", {Page(1, false, false, false, true)}, false,
+      {"another browser's page, valid", {Page(1, true, false, false)}, true, true},
+      {"another browser's page, no longer valid", {Page(1, false, false, false)}, false,
        true},
-      {"the same page, valid", {Page(1, true, true, true, true)}, true, true},
-      {"the same page, no longer valid", {Page(1, false, true, true, true)}, false, true},
-      {"a cached page of the same browser", {Page(1, true, true, false, false)}, false, false},
-      {"the same browser's current page (the new one is another page)",
-       {Page(1, true, true, false, true)}, false, false},
+      {"the same page, valid", {Page(1, true, true, true)}, true, true},
+      {"the same page, no longer valid", {Page(1, false, true, true)}, false, true},
+      {"another page of the same browser (a cached one, or the one the browser left)",
+       {Page(1, true, true, false)}, false, false},
       {"a cached page and another browser's",
-       {Page(1, true, true, false, false), Page(2, true, false, false, true)}, true, true},
+       {Page(1, true, true, false), Page(2, true, false, false)}, true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RecordedBlocksNewContext(c.pages), c.blocks_new_context) << c.why;
@@ -232,24 +234,21 @@ TEST(RecordedInstallations, BlockANewContextOrARetry) {
   }
 }
 
-TEST(InstallationForMessage, ThePagesOwnElseTheCurrentOne) {
+TEST(InstallationForMessage, OnlyTheAddressedPagesOwn) {
   const struct {
     const char* why;
     std::vector<InstalledPage> pages;
     uint64_t expected;
   } cases[] = {
       {"nothing recorded", {}, 0},
-      {"the addressed page's own, cached",
-       {Page(1, true, true, true, false), Page(2, true, true, false, true)}, 1},
-      {"the addressed page's own, current",
-       {Page(1, true, true, false, false), Page(2, true, true, true, true)}, 2},
-      {"another frame: the current page's",
-       {Page(1, true, true, false, false), Page(2, true, true, false, true)}, 2},
-      {"another frame after a restore: the current page's, though older",
-       {Page(1, true, true, false, true), Page(2, true, true, false, false)}, 1},
-      {"several count as current: the newest", {Page(3, true, true, false, true),
-                                                Page(5, true, true, false, true)}, 5},
-      {"a page without a bridge is current: none", {Page(1, true, true, false, false)}, 0},
+      {"the addressed page's own, older than another page's",
+       {Page(1, true, true, true), Page(2, true, true, false)}, 1},
+      {"the addressed page's own, the newest", {Page(1, true, true, false), Page(2, true, true, true)},
+       2},
+      {"the addressed page's own, its context no longer valid", {Page(4, false, true, true)}, 4},
+      {"a page without its own (refused, or a sub-frame of one): none, not another page's",
+       {Page(1, true, true, false), Page(3, true, true, false)}, 0},
+      {"a page of another browser: none", {Page(2, true, false, false)}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(InstallationForMessage(c.pages), c.expected) << c.why;
 }

@@ -128,3 +128,47 @@ TEST(OriginAllowlist, EmptyListMatchesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OriginAllowlist, EntriesNarrowerThanAnOrigin) {
+  const struct {
+    const char* why;
+    const char* entry;
+    bool narrower;
+  } cases[] = {
+      {"scheme and host", "https://app.example.com", false},
+      {"scheme, host and port", "https://app.example.com:8443", false},
+      {"a scheme alone", "https", false},
+      {"a scheme with its colon", "file:", false},
+      {"the empty entry", "", false},
+      {"a trailing slash", "https://app.example.com/", true},
+      {"a path", "https://app.example.com/admin", true},
+      {"a path after a port", "https://app.example.com:8443/app", true},
+      {"a query", "https://app.example.com?x", true},
+      {"a fragment", "https://app.example.com#x", true},
+      {"user information", "https://user@app.example.com", true},
+      {"a path without an authority", "file:/C:/app", true},
+      {"a file path", "file:///C:/app/", true},
+      {"an opaque URL", "about:blank", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EntryNarrowerThanOrigin(c.entry), c.narrower) << c.why;
+}
+
+TEST(OriginAllowlist, ReportOfNarrowEntries) {
+  EXPECT_EQ(NarrowEntriesReport({"https://a.example", "file:"}), "");
+  EXPECT_EQ(NarrowEntriesReport({"https://a.example", "https://a.example/app",
+                                 "https://u@b.example"}),
+            "allowlist entries narrower than an origin separate nothing: a page of the same "
+            "origin reaches a bridged page, and is bridged by a list that admits its URL "
+            "later; the boundary is the origin (scheme, host, port): \"https://a.example/app\" "
+            "\"https://u@b.example\"");
+  // The host's bytes are escaped: a line break or a quote cannot forge a log line.
+  EXPECT_EQ(NarrowEntriesReport({std::string("https://a.example/\n\"x\\\x7f\xc3\xa9")}),
+            "allowlist entries narrower than an origin separate nothing: a page of the same "
+            "origin reaches a bridged page, and is bridged by a list that admits its URL "
+            "later; the boundary is the origin (scheme, host, port): "
+            "\"https://a.example/\\x0a\\\"x\\\\\\x7f\\xc3\\xa9\"");
+}
+
+}  // namespace

@@ -87,9 +87,10 @@ interface ZelBridge {
 
   /**
    * Registers the function that answers the host's requests on `channel`. It receives
-   * the request text and returns the reply: a string, or a Promise of one (an async
-   * function will do), in which case later messages of the channel wait until it
-   * settles. A thrown error or a rejection answers the host with an error carrying its
+   * the request text and returns the reply: a string, or a promise of one (an async
+   * function will do; so will a promise library's promise, or any object with a callable
+   * `then` and a `catch` on what `then` returns), in which case later messages of the
+   * channel wait until it settles. A thrown error or a rejection answers the host with an error carrying its
    * message ("HANDLER_ERROR" when there is none). One function per channel: a later call
    * replaces it.
    *
@@ -104,7 +105,7 @@ interface ZelBridge {
    */
   readonly onRequest: (
     channel: string,
-    handler: (text: string) => string | Promise<string>,
+    handler: (text: string) => string | PromiseLike<string>,
   ) => void;
 }
 

@@ -2,7 +2,7 @@
 // the probe application (test/probe_app.cc).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { collectGarbage, loadRenderer, openPage } from '../../js/renderer.mjs';
+import { collectAllGarbage, collectGarbage, loadRenderer, openPage } from '../../js/renderer.mjs';
 
 const Renderer = loadRenderer();
 
@@ -291,6 +291,14 @@ test('schemes come from CefExecuteProcess; CefGetPath answers the renderer tempD
   assert.equal(withTemp.executeProcess(['morv_child', '--type=gpu-process']), 0);
 });
 
+test('cef_log writes into the log of the process whose code calls it', () => {
+  const a = page();
+  const b = page();
+  a.renderer.eval(a.contextId, 'probe.log("from a: \u00e9"); 0');
+  assert.deepEqual([a.renderer.takeLog(), b.renderer.takeLog()], [['WARNING: from a: \u00e9'], []]);
+  assert.deepEqual(a.renderer.takeLog(), []);
+});
+
 test('renderers keep their state apart', () => {
   const a = page({ tempDir: '/a' });
   const b = page({ tempDir: '/b' });
@@ -304,44 +312,128 @@ test('renderers keep their state apart', () => {
   assert.equal(b.renderer.registerSchemes()[0].name, '/b');
 });
 
+// What the probe application was told since the last call, in order. Asked through a frame
+// of a current page: the browser process drops messages to a cached page's frames.
 const eventLog = (renderer, frameId) => {
   renderer.message(frameId, 'probe.events', []);
   return renderer.takeSent().find((m) => m.name === 'probe.eventLog').args;
 };
 
-test('back-forward cache: two main-frame pages of one browser, the earlier one cached, restored, evicted', () => {
-  const { renderer, browserId, frameId: first, contextId: firstContext } = page();
+// The browser objects the probe was given, as "<id> <main frame> <valid> <first IsSame>".
+const browserObjects = (renderer, frameId) => {
+  renderer.message(frameId, 'probe.browsers', []);
+  return renderer.takeSent().find((m) => m.name === 'probe.browserList').args;
+};
+
+test('one browser object per page: a cached page keeps its own, a new page gets a new one with the same id', () => {
+  const { renderer, browserId, frameId: first, contextId: firstContext } = page({ extraInfo: { tag: 'info' } });
   eventLog(renderer, first);
   const second = renderer.navigateMainFrame(first, 'https://app.example/next');
   assert.deepEqual([renderer.frameState(first), renderer.frameState(second)], ['cached', 'main']);
-  // The new page's context is created while the cached one is still valid.
+  // OnBrowserCreated again, for the new page's object, with the browser's extra
+  // information; the new page's context comes while the cached one is still valid.
   const secondContext = renderer.createContext(second);
   assert.equal(renderer.contextValid(firstContext), true);
-  assert.deepEqual(eventLog(renderer, first), [`created ${secondContext} ${second}`]);
-  // Both are main frames of the same browser; the browser's main frame is the current page's.
-  assert.deepEqual(renderer.eval(firstContext, 'probe.frameInfo()'), [`${first}`, true, true, `${second}`]);
-  assert.deepEqual(renderer.eval(secondContext, 'probe.frameInfo()'), [`${second}`, true, true, `${second}`]);
-  // A message addressed to the cached page's frame arrives with that frame.
-  renderer.zel(first, new Uint8Array([1]));
-  assert.deepEqual(renderer.takeSent().map((m) => m.frameId), [first]);
+  assert.deepEqual(eventLog(renderer, second),
+    [`browserCreated ${browserId} info`, `created ${secondContext} ${second}`]);
+  // Two objects with one id; each answers its own page's main frame.
+  assert.deepEqual(browserObjects(renderer, second),
+    [`${browserId} ${first} true 0`, `${browserId} ${second} true 1`]);
+  assert.deepEqual(renderer.eval(secondContext, 'probe.frameInfo()').slice(0, 4), [`${second}`, true, true, `${second}`]);
 
+  // Restoring switches nothing inside the objects and announces nothing.
   renderer.restoreFrame(first);
   assert.deepEqual([renderer.frameState(first), renderer.frameState(second)], ['main', 'cached']);
-  assert.deepEqual(renderer.eval(secondContext, 'probe.frameInfo()'), [`${second}`, true, true, `${first}`]);
-  assert.deepEqual(eventLog(renderer, first), []);  // restoring announces nothing
+  assert.deepEqual(renderer.eval(firstContext, 'probe.frameInfo()').slice(0, 4), [`${first}`, true, true, `${first}`]);
+  assert.deepEqual(eventLog(renderer, first), []);
+  assert.deepEqual(browserObjects(renderer, first),
+    [`${browserId} ${first} true 0`, `${browserId} ${second} true 1`]);
 
+  // A sub-frame belongs to the current page; leaving the page caches it with its page, and
+  // evicting a page releases its contexts, detaches its frames and destroys its object.
   const sub = renderer.createFrame(browserId, { main: false, url: 'https://app.example/frame' });
   const subContext = renderer.createContext(sub);
   const third = renderer.navigateMainFrame(first, 'https://app.example/third');
   renderer.evictFrame(second);
-  assert.deepEqual(eventLog(renderer, third), [`created ${subContext} ${sub}`, `released ${secondContext} ${second}`]);
+  assert.deepEqual(eventLog(renderer, third), [`created ${subContext} ${sub}`, `browserCreated ${browserId} info`,
+    `released ${secondContext} ${second}`, `browserDestroyed ${browserId}`]);
   assert.deepEqual([renderer.contextValid(secondContext), renderer.frameState(second)], [false, 'detached']);
   assert.throws(() => renderer.message(second, 'probe.events', []), /detached/);
-  // Evicting the first page takes its sub-frame with it.
   renderer.evictFrame(first);
-  assert.deepEqual(eventLog(renderer, third),
-    [`released ${firstContext} ${first}`, `released ${subContext} ${sub}`]);
+  assert.deepEqual(eventLog(renderer, third), [`released ${firstContext} ${first}`,
+    `released ${subContext} ${sub}`, `browserDestroyed ${browserId}`]);
   assert.deepEqual([renderer.frameState(sub), renderer.frameState(third)], ['detached', 'main']);
+  assert.deepEqual(browserObjects(renderer, third),
+    [`${browserId} - false 0`, `${browserId} - false 1`, `${browserId} ${third} true 2`]);
+
+  // Closing the browser ends every page it has, the cached ones too.
+  const fourth = renderer.navigateMainFrame(third, 'https://app.example/fourth');
+  const fourthContext = renderer.createContext(fourth);
+  renderer.closeBrowser(browserId);
+  assert.deepEqual([renderer.frameState(third), renderer.frameState(fourth), renderer.contextValid(fourthContext)],
+    ['detached', 'detached', false]);
+  assert.deepEqual(renderer.browserIds(), []);
+  assert.throws(() => renderer.closeBrowser(browserId), TypeError);
+});
+
+test('back-forward cache: the browser process drops messages to a cached page; the page\'s own wait until it is restored', () => {
+  const { renderer, frameId: first, contextId } = page();
+  // The page sends from its "pagehide", as it enters the cache, and in a reaction queued there.
+  renderer.eval(contextId, `
+    globalThis.onpagehide = (event) => {
+      probe.send("hidden " + event.type + " " + event.persisted);
+      Promise.resolve().then(() => probe.send("reaction"));
+    }; 0`);
+  const second = renderer.navigateMainFrame(first, 'https://app.example/next');
+  assert.deepEqual(renderer.takeSent(), []);
+  // A message to the cached page's frame never reaches the renderer's application.
+  assert.equal(renderer.zel(first, new Uint8Array([7])), false);
+  assert.equal(renderer.message(first, 'probe.events', []), false);
+  assert.deepEqual(renderer.takeSent(), []);
+  assert.deepEqual(renderer.takeLog(), [
+    `WARNING: browser process: SendProcessMessage (ZEL) sent to detached frame ${first} will be ignored`,
+    `WARNING: browser process: SendProcessMessage (probe.events) sent to detached frame ${first} will be ignored`]);
+  // Restored: what it sent goes out first, in order, then messages reach it again.
+  renderer.createContext(second);
+  renderer.restoreFrame(first);
+  assert.deepEqual(renderer.takeSent().map((m) => [m.frameId, m.args]),
+    [[first, ['hidden pagehide true']], [first, ['reaction']]]);
+  renderer.zel(first, new Uint8Array([8]));
+  assert.deepEqual(renderer.takeSent().map((m) => [m.frameId, m.name]), [[first, 'ZEL_ECHO']]);
+  // Cached again, it sends again from "pagehide"; evicted, that is dropped and logged.
+  const third = renderer.navigateMainFrame(first, 'https://app.example/third');
+  renderer.evictFrame(first);
+  assert.deepEqual(renderer.takeSent(), []);
+  assert.deepEqual(renderer.takeLog(), [
+    `WARNING: SendProcessMessage sent to detached frame ${first} will be ignored`,
+    `WARNING: SendProcessMessage sent to detached frame ${first} will be ignored`]);
+  assert.equal(renderer.frameState(third), 'main');
+});
+
+test('back-forward cache: running a cached page\'s code evicts it; it makes and releases no context of its own', () => {
+  const { renderer, frameId: first, contextId } = page();
+  const second = renderer.navigateMainFrame(first, 'https://app.example/next');
+  renderer.createContext(second);
+  eventLog(renderer, second);
+  assert.throws(() => renderer.createContext(first), /back-forward cache/);
+  assert.throws(() => renderer.releaseContext(contextId), /evicted/);
+  assert.throws(() => renderer.eval(contextId, 'probe.send("ran")'), /running its code evicted it/);
+  assert.deepEqual(renderer.takeSent(), []);
+  assert.deepEqual(eventLog(renderer, second), [`released ${contextId} ${first}`, 'browserDestroyed 1']);
+  assert.deepEqual([renderer.frameState(first), renderer.contextValid(contextId)], ['detached', false]);
+
+  // Native code that calls a cached page's function: the code runs, and Chromium evicts
+  // the page afterwards (here at the end of the task).
+  const third = renderer.navigateMainFrame(second, 'https://app.example/third');
+  const thirdContext = renderer.createContext(third);
+  const [secondContext] = renderer.contextsOf(second);
+  let ran = 0;
+  renderer.expose(secondContext, 'f', () => { ran += 1; });
+  eventLog(renderer, third);
+  renderer.message(third, 'probe.call', [secondContext, 'f', false]);
+  assert.deepEqual([ran, renderer.frameState(second)], [1, 'detached']);
+  assert.deepEqual(eventLog(renderer, third), [`released ${secondContext} ${second}`, 'browserDestroyed 1']);
+  assert.equal(renderer.contextValid(thirdContext), true);
 });
 
 test('back-forward cache: what the JavaScript face refuses', () => {
@@ -363,13 +455,90 @@ test('back-forward cache: what the JavaScript face refuses', () => {
   assert.equal(renderer.frameState(next), 'main');
 });
 
+test('a main frame\'s URL is empty only in a new window\'s first document: reloads and navigations report theirs', () => {
+  const { renderer, browserId, frameId, contextId } = page({ url: 'https://app.example/page' });
+  // A reload: a new document of the same frame, with the page's URL.
+  renderer.releaseContext(contextId);
+  const reloaded = renderer.createContext(frameId);
+  assert.equal(renderer.eval(reloaded, 'probe.frameInfo()[4]'), 'https://app.example/page');
+  const cases = [
+    ['a main frame\'s URL cannot become empty', () => renderer.setUrl(frameId, '')],
+    ['no navigation to an empty URL', () => renderer.navigateMainFrame(frameId, '')],
+  ];
+  for (const [name, act] of cases) assert.throws(act, /empty only in a new window's first document/, name);
+  // A sub-frame may have one.
+  renderer.setUrl(renderer.createFrame(browserId, { main: false, url: 'x' }), '');
+  // A new window's first document has none; it cannot be reloaded as an empty document.
+  const popup = renderer.createFrame(renderer.createBrowser(undefined), { main: true });
+  const initial = renderer.createContext(popup);
+  assert.equal(renderer.eval(initial, 'probe.frameInfo()[4]'), '');
+  renderer.releaseContext(initial);
+  assert.throws(() => renderer.createContext(popup), /a reload reports the page's URL/);
+  renderer.setUrl(popup, 'https://app.example/popup');
+  assert.equal(renderer.eval(renderer.createContext(popup), 'probe.frameInfo()[4]'), 'https://app.example/popup');
+});
+
+test('a new window\'s first navigation to the same origin keeps its window: no release, no new context', () => {
+  const { renderer, frameId: opener } = page();
+  const browser = renderer.createBrowser(undefined);
+  const popup = renderer.createFrame(browser, { main: true });
+  const context = renderer.createContext(popup);
+  renderer.eval(context, 'globalThis.kept = "the same window"; 0');
+  eventLog(renderer, opener);
+  renderer.navigateInitialDocument(popup, 'https://app.example/popup.html');
+  assert.deepEqual(eventLog(renderer, opener), []);
+  assert.deepEqual([renderer.contextValid(context), renderer.contextsOf(popup)], [true, [context]]);
+  assert.deepEqual(renderer.eval(context, '[kept, probe.frameInfo()[4]]'),
+    ['the same window', 'https://app.example/popup.html']);
+  // Only from a first document, only once, and not for a page with a URL.
+  for (const frame of [popup, opener]) {
+    assert.throws(() => renderer.navigateInitialDocument(frame, 'https://app.example/x'), TypeError);
+  }
+  const other = renderer.createFrame(renderer.createBrowser(undefined), { main: true });
+  assert.throws(() => renderer.navigateInitialDocument(other, ''), TypeError);
+});
+
+test('released contexts can be collected: nothing of the runtime keeps them, their globals or their functions', async () => {
+  const { renderer, browserId, frameId, contextId } = page();
+  const live = () => renderer.liveContexts();
+  // Something like a page: globals, native functions and objects. (No hot page function:
+  // V8 would optimise it on another thread, and a job in flight keeps its context until
+  // it is done.)
+  const fill = 'globalThis.big = new Array(100000).fill(0); globalThis.text = "x".repeat(100000) + Math.random(); ' +
+    'globalThis.fns = [probe.makeFunction("echo"), probe.makeAccessorObject()]; 0';
+  renderer.eval(contextId, fill);
+  await collectAllGarbage(live);
+  assert.deepEqual(live(), { contexts: 1, v8Contexts: 1 });
+  // Reloads, sub-frames, cached pages evicted, a browser closed: each leaves nothing.
+  let context = contextId;
+  let main = frameId;
+  for (let i = 0; i < 20; ++i) {
+    renderer.releaseContext(context);
+    context = renderer.createContext(main);
+    renderer.eval(context, fill);
+    const sub = renderer.createFrame(browserId, { main: false, url: 'https://app.example/frame' });
+    renderer.eval(renderer.createContext(sub), fill);
+    const next = renderer.navigateMainFrame(main, `https://app.example/${i}`);
+    renderer.evictFrame(main);
+    main = next;
+    context = renderer.createContext(main);
+    renderer.eval(context, fill);
+  }
+  const other = renderer.createBrowser(undefined);
+  renderer.eval(renderer.createContext(renderer.createFrame(other, { main: true, url: 'https://b.example/' })), fill);
+  renderer.closeBrowser(other);
+  assert.equal(live().v8Contexts > 1, true, 'made and released many');
+  await collectAllGarbage(live);
+  assert.deepEqual(live(), { contexts: 1, v8Contexts: 1 });
+});
+
 test('GetV8Context on a frame without a context creates it, announcing it inside the call', () => {
   const { renderer, frameId } = openPage(Renderer);
   renderer.message(frameId, 'probe.getContext', []);
   const [made] = renderer.takeSent().find((m) => m.name === 'probe.gotContext').args;
   assert.ok(made > 0);
   assert.deepEqual(eventLog(renderer, frameId),
-    ['getContext before', `created ${made} ${frameId}`, 'getContext after']);
+    ['browserCreated 1 -', 'getContext before', `created ${made} ${frameId}`, 'getContext after']);
   // The page's context is that one: createContext answers it once, without a second event.
   assert.equal(renderer.createContext(frameId), made);
   assert.deepEqual(eventLog(renderer, frameId), []);
@@ -397,6 +566,7 @@ test('OnContextCreated runs for every script world; GetV8Context answers the mai
   assert.deepEqual([renderer.contextValid(contextId), renderer.eval(contextId, 'probe.isMainWorld()')], [true, true]);
   // An isolated world of a frame with no main-world context yet leaves the main world alone.
   const bare = openPage(Renderer);
+  eventLog(bare.renderer, bare.frameId);
   const alone = bare.renderer.createContext(bare.frameId, { world: 7 });
   assert.deepEqual(eventLog(bare.renderer, bare.frameId), [`created ${alone} ${bare.frameId}`]);
   assert.throws(() => renderer.createContext(frameId, { world: -1 }), TypeError);

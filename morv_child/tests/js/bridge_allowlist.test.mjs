@@ -127,3 +127,52 @@ test('two browsers in one process: the list applied last holds for the whole pro
     assert.equal(hasBridge(renderer, renderer.createContext(other)), false);
   });
 });
+
+test('a navigation does not undo the list a "ZEL_CONFIG" set: the extra information is a browser\'s starting list', () => {
+  withRenderer((renderer) => {
+    const browser = renderer.createBrowser({ zel_allowlist: ['https://app.example'] });
+    const first = renderer.createFrame(browser, { main: true, url: 'https://app.example/one' });
+    assert.equal(hasBridge(renderer, renderer.createContext(first)), true);
+    // The host takes the site off the list at run time.
+    renderer.message(first, 'ZEL_CONFIG', ['https://other.example']);
+    // A same-site navigation makes a new page whose browser object CEF announces again,
+    // with the browser's extra information: the host's list stays.
+    const second = renderer.navigateMainFrame(first, 'https://app.example/two');
+    assert.equal(hasBridge(renderer, renderer.createContext(second)), false);
+    const third = renderer.navigateMainFrame(second, 'https://other.example/');
+    assert.equal(hasBridge(renderer, renderer.createContext(third)), true);
+  });
+  // Without a "ZEL_CONFIG", a new browser's extra information still replaces the list, and
+  // a navigation of an earlier browser brings that browser's list back (as its OnBrowserCreated
+  // did at first).
+  withRenderer((renderer) => {
+    const a = renderer.createBrowser({ zel_allowlist: ['https://a.example'] });
+    renderer.createBrowser({ zel_allowlist: ['https://b.example'] });
+    const page = renderer.createFrame(a, { main: true, url: 'https://a.example/' });
+    assert.equal(hasBridge(renderer, renderer.createContext(page)), false);
+    const next = renderer.navigateMainFrame(page, 'https://a.example/next');
+    assert.equal(hasBridge(renderer, renderer.createContext(next)), true);
+  });
+});
+
+test('a list with entries narrower than an origin is reported once in the renderer\'s log', () => {
+  const report = (...entries) => 'WARNING: allowlist entries narrower than an origin separate nothing: ' +
+    'a page of the same origin reaches a bridged page, and is bridged by a list that admits its URL later; ' +
+    `the boundary is the origin (scheme, host, port): ${entries.map((e) => JSON.stringify(e)).join(' ')}`;
+  withRenderer((renderer) => {
+    const list = ['https://app.example', 'https://app.example/admin'];
+    const browser = renderer.createBrowser({ zel_allowlist: list });
+    assert.deepEqual(renderer.takeLog(), [report('https://app.example/admin')]);
+    const first = renderer.createFrame(browser, { main: true, url: 'https://app.example/admin/' });
+    renderer.createContext(first);
+    // The same list again: announced again with a new page, or sent by the host.
+    const next = renderer.navigateMainFrame(first, 'https://app.example/admin/next');
+    renderer.message(next, 'ZEL_CONFIG', list);
+    assert.deepEqual(renderer.takeLog(), []);
+    // Another such list is reported; a list of origins says nothing.
+    renderer.createBrowser({ zel_allowlist: ['https://b.example/', 'https://u@c.example'] });
+    assert.deepEqual(renderer.takeLog(), [report('https://b.example/', 'https://u@c.example')]);
+    renderer.createBrowser({ zel_allowlist: ['https://b.example', 'file:'] });
+    assert.deepEqual(renderer.takeLog(), []);
+  });
+});

@@ -6,6 +6,36 @@ import {
   Renderer, answers, bridgedPage, collectGarbage, hostSends, kError, kReply, kRequest, withPage,
 } from './bridge_helpers.mjs';
 
+// A promise library's promise, not V8's own (as a framework's zone-aware promise, which
+// its async functions return): then, catch, and reactions in microtasks.
+const kPromiseLibrary = `globalThis.Lib = class {
+  constructor(executor) {
+    this.state = 'pending';
+    this.reactions = [];
+    executor((v) => this.settle('ok', v), (e) => this.settle('err', e));
+  }
+  settle(state, value) {
+    if (this.state !== 'pending') return;
+    this.state = state;
+    this.value = value;
+    for (const run of this.reactions) Promise.resolve().then(run);
+    this.reactions = [];
+  }
+  then(onOk, onErr) {
+    return new Lib((resolve, reject) => {
+      const run = () => {
+        try {
+          if (this.state === 'ok') resolve(onOk ? onOk(this.value) : this.value);
+          else if (onErr) resolve(onErr(this.value));
+          else reject(this.value);
+        } catch (e) { reject(e); }
+      };
+      if (this.state === 'pending') this.reactions.push(run); else Promise.resolve().then(run);
+    });
+  }
+  catch(onErr) { return this.then(undefined, onErr); }
+}; 0`;
+
 test('answers to a host request by what the handler does', () => {
   const cases = [
     // [name, handler source, [kind, text]]
@@ -15,7 +45,11 @@ test('answers to a host request by what the handler does', () => {
     ['returns nothing', '() => {}', [kReply, '']],
     ['returns null', '() => null', [kReply, '']],
     ['returns an object', '() => ({ toString: () => "no" })', [kReply, '']],
-    ['returns a thenable that is no promise', '() => ({ then: (f) => f("no") })', [kReply, '']],
+    ['returns an object whose "then" is no function', '() => ({ then: 1 })', [kReply, '']],
+    ['returns a thenable that answers at once', '() => ({ then: (f) => f("at once") })', [kReply, 'at once']],
+    ['returns a promise library\'s promise, resolved later', '() => new Lib((r) => Promise.resolve().then(() => r("lib later")))', [kReply, 'lib later']],
+    ['returns a promise library\'s promise, rejected', '() => new Lib((_, reject) => reject(new Error("lib bad")))', [kError, 'lib bad']],
+    ['returns a thenable whose "then" gives nothing with a "catch"', '() => ({ then: () => ({}) })', [kError, 'PROMISE_WIRE_FAILED']],
     ['throws an Error', '() => { throw new Error("boom"); }', [kError, 'Uncaught Error: boom']],
     ['throws a string', '() => { throw "plain"; }', [kError, 'Uncaught plain']],
     ['resolves with a string', '(s) => Promise.resolve("async " + s)', [kReply, 'async payload']],
@@ -35,6 +69,7 @@ test('answers to a host request by what the handler does', () => {
   ];
   for (const [name, handler, [kind, text]] of cases) {
     withPage({}, ({ renderer, context, frame }) => {
+      renderer.eval(context, kPromiseLibrary);
       renderer.eval(context, `zelBridge.onRequest("r", ${handler}); 0`);
       hostSends(renderer, frame, kRequest, 21, 'r', 'payload');
       assert.deepEqual(answers(renderer), [[kind, 21, 'r', text]], name);

@@ -73,7 +73,6 @@ test('the retry on "ZEL_CONFIG" bridges a refused page without a reload', () => 
     ['still not allowed', ['https://other.example'], null, ['https://third.example'], false],
     ['an empty new list allows nothing here', ['https://other.example'], null, [], false],
     ['the context is no longer valid', ['https://other.example'], (r, ids) => r.invalidateContext(ids.context), allowApp, false],
-    ['the frame\'s URL became empty', ['https://other.example'], (r, ids) => r.setUrl(ids.main, ''), allowApp, false],
     ['addressed to a sub-frame', ['https://other.example'], (r, ids) => { ids.target = ids.sub; }, allowApp, false],
   ];
   for (const [name, first, setup, retry, expected] of cases) {
@@ -203,11 +202,12 @@ test('"ZEL_CONFIG" to a main frame without a context: the list decides, and the 
     ['an allowed URL', 'https://app.example/', ['https://app.example'], true],
     ['a refused URL', 'https://other.example/', ['https://app.example'], false],
     ['an empty list allows nothing here', 'https://app.example/', [], false],
-    ['an empty URL is not allowed here', '', ['https://app.example'], false],
+    ['an empty URL (a new window\'s first document) is not allowed here', '', ['https://app.example'], false],
   ];
   for (const [name, url, list, bridged] of cases) {
-    within(({ renderer, main }) => {
-      renderer.setUrl(main, url);
+    within(({ renderer }) => {
+      // A browser of its own: a main frame's URL is empty only from the start.
+      const main = renderer.createFrame(renderer.createBrowser(undefined), { main: true, url });
       collectGarbage();
       const functionsBefore = Renderer.liveNativeData().functions;
       renderer.message(main, 'ZEL_CONFIG', list);

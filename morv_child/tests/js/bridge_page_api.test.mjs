@@ -2,7 +2,7 @@
 // exact exception texts, request ids, and what the page may and may not do to the object.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { answers, kReply, kRequest, hostSends, pageLog, sentZel, withPage, bridgedPage } from './bridge_helpers.mjs';
+import { answers, kError, kReply, kRequest, hostSends, pageLog, sentZel, withPage, bridgedPage } from './bridge_helpers.mjs';
 
 const LENGTH = 'Uncaught Error: ZelBridge: channel must be 1-255 ASCII printable chars';
 const PRINTABLE = 'Uncaught Error: ZelBridge: channel must be ASCII printable (0x20-0x7E)';
@@ -103,7 +103,7 @@ test('a lone surrogate in a text is sent as U+FFFD', () => {
   });
 });
 
-test('request returns a promise; ids are odd from 1; the reply settles it by id', () => {
+test('request returns a promise; ids are odd from 1; the reply with its id and channel settles it', () => {
   withPage({}, ({ renderer, context, frame }) => {
     renderer.eval(context, `
       for (const q of ["a", "b", "c"]) {
@@ -118,8 +118,11 @@ test('request returns a promise; ids are odd from 1; the reply settles it by id'
     hostSends(renderer, frame, 4, 1, 'db', 'no A');
     hostSends(renderer, frame, kReply, 3, 'db', 'again');  // a second answer does nothing
     hostSends(renderer, frame, kReply, 99, 'db', 'nobody');
-    // The channel of an answer only picks its queue; the id finds the request.
-    hostSends(renderer, frame, kReply, 5, 'elsewhere', '');
+    // An answer on another channel than its request's settles nothing (an answer meant for
+    // another document whose ids started afresh); the request still waits for its own.
+    hostSends(renderer, frame, kReply, 5, 'elsewhere', 'not for c');
+    hostSends(renderer, frame, kError, 5, 'DB', 'not for c');
+    hostSends(renderer, frame, kReply, 5, 'db', '');
     assert.deepEqual(pageLog(renderer, context), [
       [true], [true], [true], ['ok', 'b', 'B!'], ['err', 'a', 'no A'], ['ok', 'c', '']]);
     assert.deepEqual(answers(renderer), []);
