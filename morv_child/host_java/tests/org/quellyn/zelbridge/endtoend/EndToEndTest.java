@@ -62,8 +62,8 @@ class EndToEndTest {
   private final class Glue implements RelayedRenderer.Listener {
     @Override
     public void onZel(RelayedRenderer.Frame frame, String url, ByteBuffer region) {
-      // The frame's URL decides, not the page's say: the renderer may have bridged a
-      // document that the host does not trust (an empty URL at a reload, then a navigation).
+      // The frame's URL decides, not the page's say: a bridged page may have moved to a URL
+      // that the host does not trust since.
       if (!allowlist.allows(url)) {
         refusedUrls.add(url);
         return;
@@ -282,15 +282,14 @@ class EndToEndTest {
   @Test
   void theGlueRefusesMessagesFromAFrameWhoseUrlIsNotAllowed() throws Exception {
     host.onText("note", (from, channel, text) -> log.add("note:" + text));
-    // A reload of the bridged page whose document has no URL yet gets the bridge again; the
-    // navigation then commits a URL the host does not allow.
-    relay.command("seturl", "");
+    // A reload of the bridged page reports its URL and gets the bridge again; the page then
+    // moves to a URL the host does not allow (as history.pushState would).
     assertEquals("bridged", relay.command("reload"));
-    assertEquals(List.of("gone:0"), next(1));
+    assertEquals(List.of("gone:0", "seen:loaded"), next(2));
     final String evil = ALLOWED + ":x@evil.example/";
     relay.command("seturl", evil);
     relay.command("eval", "zelBridge.sendText('note', 'from evil.example'); 0");
-    assertEquals(List.of("", evil), refusedUrls, "the empty URL too, at the reload's \"loaded\"");
+    assertEquals(List.of(evil), refusedUrls);
     relay.command("seturl", ALLOWED + "/app");
     relay.command("eval", "zelBridge.sendText('note', 'allowed again'); 0");
     assertEquals("note:allowed again", next());
