@@ -108,7 +108,7 @@ if(JAVAC AND JAR)
   endif()
   execute_process(COMMAND ${JAR} --list --file ${PREFIX}/lib/zel-bridge-host.jar
                   RESULT_VARIABLE result OUTPUT_VARIABLE listing)
-  foreach(class IN ITEMS ZelBridgeHost OutboundMessage ZelWire OriginAllowlist PageRequest)
+  foreach(class IN ITEMS ZelBridgeHost OutboundMessage ZelWire OriginAllowlist ExactOrigins PageRequest)
     if(NOT result EQUAL 0 OR NOT listing MATCHES "org/quellyn/zelbridge/${class}.class")
       message(FATAL_ERROR "lib/zel-bridge-host.jar lacks org/quellyn/zelbridge/${class}.class")
     endif()
