@@ -12,6 +12,9 @@
 #                                built them; cmake/ZelJavaLibrary.cmake installs them)
 #   lib/zel-bridge-host.jar      the same jar, for a class path or a module path
 #   java/org/quellyn/zelbridge/*.java  its sources, to compile into the host instead
+#   maven/org/quellyn/zel-frame/<version>/, lib/zel-frame.jar, java/org/quellyn/zelframe/*.java
+#                                zel_frame.dll from Java (Java 22 or later), in the same three
+#                                forms (where a JDK 22 or later built it)
 #   typings/zel-bridge.d.ts      TypeScript declarations of the page's zelBridge object, alone,
 #                                so that the folder can be copied into a page's sources
 #   examples/page/page.ts, examples/page/tsconfig.json
@@ -59,6 +62,13 @@ if(ZEL_TESTS AND NOT ZEL_PLATFORM_FREE_ONLY)
     list(APPEND ZEL_INSTALL_EXPECTED lib/zel-bridge-host.jar ${zel_bridge_maven}.pom
          ${zel_bridge_maven}.jar ${zel_bridge_maven}-sources.jar ${zel_bridge_maven}-javadoc.jar)
     set(ZEL_INSTALL_JAVA_CHECK -DJAVAC=${Java_JAVAC_EXECUTABLE} -DJAR=${Java_JAR_EXECUTABLE})
+  endif()
+  if(TARGET zel_frame_java)
+    set(zel_frame_maven maven/org/quellyn/zel-frame/${PROJECT_VERSION}/zel-frame-${PROJECT_VERSION})
+    list(APPEND ZEL_INSTALL_EXPECTED lib/zel-frame.jar java/org/quellyn/zelframe/ZelFrame.java
+         ${zel_frame_maven}.pom ${zel_frame_maven}.jar ${zel_frame_maven}-sources.jar
+         ${zel_frame_maven}-javadoc.jar)
+    list(APPEND ZEL_INSTALL_JAVA_CHECK -DFRAME_JAVAC=${ZEL_FRAME_JAVAC})
   endif()
   if(TARGET morv_child)
     list(APPEND ZEL_INSTALL_EXPECTED bin/morv_child.exe)

@@ -123,8 +123,14 @@ function(zel_java_library target)
   endif()
 
   if(arg_JDK_HOME)
+    # The JDK runs on the build machine: its suffix, not the target's (a cross build for
+    # Windows on Linux has ".exe" as CMAKE_EXECUTABLE_SUFFIX).
+    set(host_suffix "")
+    if(CMAKE_HOST_WIN32)
+      set(host_suffix .exe)
+    endif()
     foreach(tool IN ITEMS javac jar javadoc java)
-      set(${tool} ${arg_JDK_HOME}/bin/${tool}${CMAKE_EXECUTABLE_SUFFIX})
+      set(${tool} ${arg_JDK_HOME}/bin/${tool}${host_suffix})
     endforeach()
   else()
     set(javac ${Java_JAVAC_EXECUTABLE})
