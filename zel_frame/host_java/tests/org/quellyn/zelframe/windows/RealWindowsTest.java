@@ -168,9 +168,11 @@ class RealWindowsTest {
     assertEquals(2, reports.size(), reports.toString());
     assertEquals(Set.of(first, second), new HashSet<>(reports));
 
+    // The nudge's own size changes may be reported too, where the system does not merge them.
     reports.clear();
     ZEL.embedding().forceResizeReport(second);
-    assertEquals(List.of(second), reports);
+    assertFalse(reports.isEmpty());
+    assertEquals(Set.of(second), new HashSet<>(reports));
 
     host.removeChild(first);
     assertEquals(1, host.childCount());
