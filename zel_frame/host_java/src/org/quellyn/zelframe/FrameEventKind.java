@@ -41,6 +41,9 @@ public enum FrameEventKind {
   /** An event code this version of the library does not know; see {@link FrameEvent#code()}. */
   OTHER(null);
 
+  // Looked up on every event: one copy of the constants, not one per call.
+  private static final FrameEventKind[] KINDS = values();
+
   private final HeaderConstant constant;
 
   FrameEventKind(HeaderConstant constant) {
@@ -54,7 +57,7 @@ public enum FrameEventKind {
    * @return its kind, {@link #OTHER} for an unknown code
    */
   public static FrameEventKind ofCode(int code) {
-    for (FrameEventKind kind : values()) {
+    for (FrameEventKind kind : KINDS) {
       if (kind.constant != null && kind.constant.value() == code) return kind;
     }
     return OTHER;
