@@ -38,15 +38,19 @@ class UpcallLifetimeDoubleTest {
     assertEquals(List.of(), failures);
   }
 
-  // The listener, the caption test and the library object exist only inside this call.
+  // The listener, the caption test and the library object exist only inside this call. Each
+  // lambda captures an object of its own: a lambda that captures nothing is one instance kept
+  // by its class, which no collection would ever take.
   private static void frameAndForget(WindowHandle window) {
     ZelFrame library = ZelFrame.load(AbiDouble.PATH);
-    library.frames().install(window, event -> REACHED.add(event.kind() + " " + event.code() + " "
+    String size = new String("SIZE");
+    library.frames().install(window, event -> REACHED.add(size + " " + event.code() + " "
         + Long.toHexString(event.wParam()) + " " + event.lParam() + " " + event.clientWidth() + "x"
         + event.clientHeight()), false);
+    String caption = new String("caption test ");
     library.frames().setTitleBar(window, TitleBarLayout.ofCaption(32)
         .withCaptionTest((w, x, y) -> {
-          REACHED.add("caption test " + x + "," + y);
+          REACHED.add(caption + x + "," + y);
           return x >= 100;
         }));
   }
@@ -64,14 +68,19 @@ class UpcallLifetimeDoubleTest {
         "caption test 150,10"), REACHED);
   }
 
-  @Test
-  void aResizeListenerOutlivesTheHostsReferenceAndIsReachedFromANativeThread() {
-    WindowHandle child = AbiDouble.newWindow();
-    List<Thread> threads = new CopyOnWriteArrayList<>();
+  // The listener exists only inside this call (it captures the list, so it is one of its own).
+  private static void listenForResizes(List<Thread> threads) {
     ZEL.embedding().setResizeListener(c -> {
       threads.add(Thread.currentThread());
       REACHED.add("resized " + Long.toHexString(c.value()));
     });
+  }
+
+  @Test
+  void aResizeListenerOutlivesTheHostsReferenceAndIsReachedFromANativeThread() {
+    WindowHandle child = AbiDouble.newWindow();
+    List<Thread> threads = new CopyOnWriteArrayList<>();
+    listenForResizes(threads);
     Collector.collect();
 
     assertTrue(AbiDouble.reportResized(child, false));
