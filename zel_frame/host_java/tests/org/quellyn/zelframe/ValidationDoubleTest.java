@@ -30,6 +30,9 @@ class ValidationDoubleTest {
   static Stream<Refusal> refusals() {
     WindowFrames frames = ZEL.frames();
     Embedding embedding = ZEL.embedding();
+    // A view of a host, made here: what its install recorded goes before each case.
+    AbiDouble.reset();
+    EmbeddedHost host = embedding.install(HOST, 1);
     return Stream.of(
         new Refusal("a window handle of 0", IllegalArgumentException.class, () -> WindowHandle.of(0)),
         new Refusal("a null segment as window", IllegalArgumentException.class,
@@ -66,8 +69,8 @@ class ValidationDoubleTest {
             () -> frames.setBackground(UNFRAMED, new RgbColor(1, 2, 3))),
         new Refusal("a second frame on a framed window", ZelFrameException.class,
             () -> frames.install(FRAMED, null, false)),
-        new Refusal("a null listener list entry in a swap", NullPointerException.class,
-            () -> ZEL.embedding().install(HOST, 1).swap(List.of(), Arrays.asList(HOST, null))),
+        new Refusal("a null window in a swap's list", NullPointerException.class,
+            () -> host.swap(List.of(), Arrays.asList(HOST, null))),
         new Refusal("a null window", NullPointerException.class, () -> embedding.hideChild(null)),
         new Refusal("a null layout", NullPointerException.class,
             () -> frames.setTitleBar(FRAMED, null)));
@@ -84,10 +87,7 @@ class ValidationDoubleTest {
   void isRefusedBeforeItCrosses(Refusal refusal) {
     AbiDouble.takeLog();
     assertThrows(refusal.thrown(), refusal.call());
-    List<String> crossed = AbiDouble.takeLog();
-    // The swap case makes its host view first; that install is all that may have crossed.
-    crossed = crossed.stream().filter(line -> !line.startsWith("zel_eme_install(")).toList();
-    assertEquals(List.of(), crossed);
+    assertEquals(List.of(), AbiDouble.takeLog());
   }
 
   @Test
