@@ -35,10 +35,10 @@ template <typename T>
 struct HeaderName {
   static constexpr const char* value = nullptr;
 };
-#define ZEL_ABI_NAME(type)                         \
-  template <>                                      \
-  struct HeaderName<type> {                        \
-    static constexpr const char* value = #type;    \
+#define ZEL_ABI_NAME(type)                      \
+  template <>                                   \
+  struct HeaderName<type> {                     \
+    static constexpr const char* value = #type; \
   };
 ZEL_ABI_STRUCTS(ZEL_ABI_NAME)
 ZEL_ABI_CALLBACKS(ZEL_ABI_NAME)
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   ZEL_ABI_STRUCTS(ZEL_ABI_STRUCT)
 #undef ZEL_ABI_STRUCT
 
-#define ZEL_ABI_FIELD(type, field)                                                                   \
+#define ZEL_ABI_FIELD(type, field)                                                               \
   std::printf("field " #type " " #field " offset %zu size %zu type %s\n", offsetof(type, field), \
               sizeof(decltype(type::field)), type_of<decltype(type::field)>().c_str());
   ZEL_ABI_FIELDS(ZEL_ABI_FIELD)

@@ -181,8 +181,7 @@ void zel_eme_cloak_child(void* window) { record("zel_eme_cloak_child", pointer(w
 void zel_eme_uncloak_child(void* window) { record("zel_eme_uncloak_child", pointer(window)); }
 
 void zel_eme_darken_browser(void* window, int32_t red, int32_t green, int32_t blue) {
-  record("zel_eme_darken_browser",
-         pointer(window) + ", " + number(red) + ", " + number(green) + ", " + number(blue));
+  record("zel_eme_darken_browser", pointer(window) + ", " + number(red) + ", " + number(green) + ", " + number(blue));
 }
 
 void zel_eme_set_fill_color(int32_t red, int32_t green, int32_t blue) {
