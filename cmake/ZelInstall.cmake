@@ -7,8 +7,14 @@
 #   include/morv_child/bridge/zel_wire_codec.h, src/morv_child/bridge/zel_wire_codec.cc
 #                                the "ZEL" wire codec, compiled into the host's browser process
 #   java/org/quellyn/cliphold/NSPasteboardAPI.java   the Java class that binds cliphold
-#   java/org/quellyn/zelbridge/*.java, lib/zel-bridge-host.jar
-#                                the host's end of the page bridge in Java (the jar where a JDK built it)
+#   maven/org/quellyn/zel-bridge-host/<version>/  the host's end of the page bridge in Java as a
+#                                Maven repository: POM, jar, sources and Javadoc jars (where a JDK
+#                                built them; cmake/ZelJavaLibrary.cmake installs them)
+#   lib/zel-bridge-host.jar      the same jar, for a class path or a module path
+#   java/org/quellyn/zelbridge/*.java  its sources, to compile into the host instead
+#   maven/org/quellyn/zel-frame/<version>/, lib/zel-frame.jar, java/org/quellyn/zelframe/*.java
+#                                zel_frame.dll from Java (Java 22 or later), in the same three
+#                                forms (where a JDK 22 or later built it)
 #   typings/zel-bridge.d.ts      TypeScript declarations of the page's zelBridge object, alone,
 #                                so that the folder can be copied into a page's sources
 #   examples/page/page.ts, examples/page/tsconfig.json
@@ -32,10 +38,10 @@ endif()
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/zel_frame/zel_frame.h DESTINATION include)
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/cliphold/java/org/quellyn/cliphold/NSPasteboardAPI.java
         DESTINATION java/org/quellyn/cliphold)
-file(GLOB ZEL_INSTALL_BRIDGE_JAVA ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/host_java/src/org/quellyn/zelbridge/*.java)
-install(FILES ${ZEL_INSTALL_BRIDGE_JAVA} DESTINATION java/org/quellyn/zelbridge)
-if(TARGET zel_bridge_java)
-  install(FILES ${ZEL_BRIDGE_JAR} DESTINATION lib)
+# Without a JDK (possible only against a real CEF distribution) the library's sources alone.
+if(NOT TARGET zel_bridge_java)
+  file(GLOB ZEL_INSTALL_BRIDGE_JAVA ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/host_java/src/org/quellyn/zelbridge/*.java)
+  install(FILES ${ZEL_INSTALL_BRIDGE_JAVA} DESTINATION java/org/quellyn/zelbridge)
 endif()
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/bridge/zel_wire_codec.h DESTINATION include/morv_child/bridge)
 install(FILES ${ZEL_INSTALL_SOURCE_ROOT}/morv_child/bridge/zel_wire_codec.cc DESTINATION src/morv_child/bridge)
@@ -52,8 +58,17 @@ if(ZEL_TESTS AND NOT ZEL_PLATFORM_FREE_ONLY)
       java/org/quellyn/zelbridge/ZelBridgeHost.java)
   set(ZEL_INSTALL_JAVA_CHECK)
   if(TARGET zel_bridge_java)
-    list(APPEND ZEL_INSTALL_EXPECTED lib/zel-bridge-host.jar)
+    set(zel_bridge_maven maven/org/quellyn/zel-bridge-host/${PROJECT_VERSION}/zel-bridge-host-${PROJECT_VERSION})
+    list(APPEND ZEL_INSTALL_EXPECTED lib/zel-bridge-host.jar ${zel_bridge_maven}.pom
+         ${zel_bridge_maven}.jar ${zel_bridge_maven}-sources.jar ${zel_bridge_maven}-javadoc.jar)
     set(ZEL_INSTALL_JAVA_CHECK -DJAVAC=${Java_JAVAC_EXECUTABLE} -DJAR=${Java_JAR_EXECUTABLE})
+  endif()
+  if(TARGET zel_frame_java)
+    set(zel_frame_maven maven/org/quellyn/zel-frame/${PROJECT_VERSION}/zel-frame-${PROJECT_VERSION})
+    list(APPEND ZEL_INSTALL_EXPECTED lib/zel-frame.jar java/org/quellyn/zelframe/ZelFrame.java
+         ${zel_frame_maven}.pom ${zel_frame_maven}.jar ${zel_frame_maven}-sources.jar
+         ${zel_frame_maven}-javadoc.jar)
+    list(APPEND ZEL_INSTALL_JAVA_CHECK -DFRAME_JAVAC=${ZEL_FRAME_JAVAC})
   endif()
   if(TARGET morv_child)
     list(APPEND ZEL_INSTALL_EXPECTED bin/morv_child.exe)

@@ -1,7 +1,8 @@
 # Installs a build into a scratch prefix and checks that every file of the documented
 # layout is there.
 #   cmake -DBUILD_DIR=<build> -DPREFIX=<scratch> -DEXPECTED=<a,b,...> [-DCXX=<c++>]
-#         [-DJAVAC=<javac> -DJAR=<jar>] -P check_install.cmake
+#         [-DJAVAC=<javac> -DJAR=<jar>] [-DFRAME_JAVAC=<javac of a JDK 22 or later>]
+#         -P check_install.cmake
 string(REPLACE "," ";" EXPECTED "${EXPECTED}")
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -108,10 +109,25 @@ if(JAVAC AND JAR)
   endif()
   execute_process(COMMAND ${JAR} --list --file ${PREFIX}/lib/zel-bridge-host.jar
                   RESULT_VARIABLE result OUTPUT_VARIABLE listing)
-  foreach(class IN ITEMS ZelBridgeHost OutboundMessage ZelWire OriginAllowlist PageRequest)
+  foreach(class IN ITEMS ZelBridgeHost OutboundMessage ZelWire OriginAllowlist ExactOrigins PageRequest)
     if(NOT result EQUAL 0 OR NOT listing MATCHES "org/quellyn/zelbridge/${class}.class")
       message(FATAL_ERROR "lib/zel-bridge-host.jar lacks org/quellyn/zelbridge/${class}.class")
     endif()
   endforeach()
   message(STATUS "the installed Java sources compile alone, and the jar holds the classes")
+endif()
+
+# zel-frame's installed sources compile on their own with nothing but a JDK 22 or later.
+if(FRAME_JAVAC)
+  file(GLOB_RECURSE frame_java ${PREFIX}/java/org/quellyn/zelframe/*.java)
+  set(classes ${PREFIX}-frame-classes)
+  file(REMOVE_RECURSE ${classes})
+  execute_process(COMMAND ${FRAME_JAVAC} -encoding UTF-8 --release 22 -Xlint:all -Werror -d ${classes}
+                          ${frame_java}
+                  RESULT_VARIABLE result ERROR_VARIABLE errors)
+  file(REMOVE_RECURSE ${classes})
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the installed Java sources of zel-frame do not compile on their own:\n${errors}")
+  endif()
+  message(STATUS "the installed zel-frame sources compile alone")
 endif()

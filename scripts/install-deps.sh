@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth x11-apps imagemagick
   libgnustep-gui-dev gnustep-back-common
   openjdk-17-jdk-headless junit5
+  maven libmaven-compiler-plugin-java libmaven-resources-plugin-java
   nodejs libnode-dev
   libbenchmark-dev
 )

@@ -28,7 +28,11 @@ public enum BridgeKind {
     this.code = code;
   }
 
-  /** The kind's byte on the wire, 0 to 4. */
+  /**
+   * The kind's byte on the wire.
+   *
+   * @return 0 to 4
+   */
   public int code() {
     return code;
   }

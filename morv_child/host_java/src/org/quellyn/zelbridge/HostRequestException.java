@@ -13,8 +13,11 @@ package org.quellyn.zelbridge;
 public abstract class HostRequestException extends Exception {
   private static final long serialVersionUID = 1L;
 
+  /** The page key; not serialised, since a key need not be serialisable. */
   private final transient Object page;
+  /** The request's id, unsigned 32-bit in an int. */
   private final int requestId;
+  /** The request's channel. */
   private final String channel;
 
   HostRequestException(String message, Object page, int requestId, String channel,
@@ -26,16 +29,29 @@ public abstract class HostRequestException extends Exception {
     this.channel = channel;
   }
 
-  /** The page key the request was sent to. */
+  /**
+   * The page the request was sent to.
+   *
+   * @return the page key given to {@link ZelBridgeHost#request}
+   */
   public Object page() {
     return page;
   }
 
-  /** The request's id, unsigned 32-bit in an int. */
+  /**
+   * The request's id.
+   *
+   * @return the id, unsigned 32-bit in an int
+   */
   public int requestId() {
     return requestId;
   }
 
+  /**
+   * The request's channel.
+   *
+   * @return the channel name given to {@link ZelBridgeHost#request}
+   */
   public String channel() {
     return channel;
   }

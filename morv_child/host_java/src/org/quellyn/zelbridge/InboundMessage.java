@@ -28,6 +28,11 @@ public final class InboundMessage {
     this.payloadLength = payloadLength;
   }
 
+  /**
+   * The message's kind.
+   *
+   * @return the kind from the header
+   */
   public BridgeKind kind() {
     return kind;
   }
@@ -36,6 +41,8 @@ public final class InboundMessage {
    * The request id, an unsigned 32-bit value in an int ({@link Integer#toUnsignedString}
    * shows it). Page requests carry odd ids; the renderer sends 0 with binary and text but
    * the value is not checked.
+   *
+   * @return the id from the header
    */
   public int requestId() {
     return requestId;
@@ -45,12 +52,18 @@ public final class InboundMessage {
    * The channel name, one char per byte (U+0000 to U+00FF). Pages use printable ASCII only,
    * where this is the name itself; other bytes are not refused (the renderer does not
    * refuse them either) and stay distinguishable, and an answer echoes them byte for byte.
+   *
+   * @return the name, one char per byte
    */
   public String channel() {
     return new String(channel, StandardCharsets.ISO_8859_1);
   }
 
-  /** A copy of the channel's bytes. */
+  /**
+   * The channel's bytes.
+   *
+   * @return a copy, 0 to 255 bytes
+   */
   public byte[] channelBytes() {
     return channel.clone();
   }
@@ -59,12 +72,20 @@ public final class InboundMessage {
     return channel;
   }
 
-  /** Bytes of the payload. */
+  /**
+   * The payload's length.
+   *
+   * @return bytes
+   */
   public int payloadLength() {
     return payloadLength;
   }
 
-  /** The whole message's size in bytes: 12 + channel length + payload length. */
+  /**
+   * The whole message's size: the region's.
+   *
+   * @return 12 + channel length + payload length, in bytes
+   */
   public int size() {
     return payloadOffset + payloadLength;
   }
@@ -72,17 +93,27 @@ public final class InboundMessage {
   /**
    * The payload as a read-only view into the region, from position 0 to its length; each
    * call gives a new view. Valid only while the region is.
+   *
+   * @return a read-only view of the payload's bytes
    */
   public ByteBuffer payload() {
     return region.slice(payloadOffset, payloadLength).asReadOnlyBuffer();
   }
 
-  /** The payload read as UTF-8 (kinds 1 to 4), each ill-formed part as U+FFFD. */
+  /**
+   * The payload read as UTF-8 (kinds 1 to 4), each ill-formed part as U+FFFD.
+   *
+   * @return the text, copied out of the region
+   */
   public String payloadText() {
     return Utf8.decode(region, payloadOffset, payloadLength);
   }
 
-  /** A copy of the payload's bytes. */
+  /**
+   * The payload's bytes.
+   *
+   * @return a copy
+   */
   public byte[] payloadBytes() {
     final byte[] out = new byte[payloadLength];
     region.get(payloadOffset, out, 0, payloadLength);
@@ -91,7 +122,8 @@ public final class InboundMessage {
 
   @Override
   public String toString() {
-    return kind + " id " + Integer.toUnsignedString(requestId) + " channel \"" + channel()
-        + "\", " + payloadLength + " payload bytes";
+    return kind + " id " + Integer.toUnsignedString(requestId) + " channel "
+        + LogText.quoted(channel(), ZelWire.MAX_CHANNEL_LENGTH) + ", " + payloadLength
+        + " payload bytes";
   }
 }

@@ -7,6 +7,7 @@ package org.quellyn.zelbridge;
 public final class MessageTooLargeException extends IllegalArgumentException {
   private static final long serialVersionUID = 1L;
 
+  /** The total size the message would have had, in bytes. */
   private final long size;
 
   MessageTooLargeException(long size) {
@@ -14,7 +15,11 @@ public final class MessageTooLargeException extends IllegalArgumentException {
     this.size = size;
   }
 
-  /** The total size the message would have had, in bytes. */
+  /**
+   * The total size the message would have had.
+   *
+   * @return bytes, header and channel included
+   */
   public long size() {
     return size;
   }

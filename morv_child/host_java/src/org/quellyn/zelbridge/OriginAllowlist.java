@@ -9,13 +9,28 @@ import java.util.List;
  * check the URL of the frame a "ZEL" message came from before acting on it. Give it the same
  * entries as the "ZEL_CONFIG" message.
  *
- * <p>An entry matches a URL when the URL begins with the entry, compared as UTF-8 bytes and
- * case-sensitively with nothing normalised, and either ends there or continues with "/", "?",
- * "#" or ":". An entry that reaches into the URL's authority (a scheme, "://" and at least
- * one byte more) does not match a URL whose user information (the authority up to its last
- * "@") reaches past the entry: {@code https://app.example.com} does not admit {@code
+ * <p><b>What an entry admits.</b> An entry is a URL prefix: it matches a URL that begins with
+ * it, compared as UTF-8 bytes and case-sensitively with nothing normalised, and that ends
+ * there or continues with "/", "?", "#" or ":". So {@code https://app.example.com} admits every
+ * page of that host on <em>every port</em> ({@code http://localhost} admits every local
+ * server), {@code https://app.example.com/app} admits the pages under that path, and a scheme
+ * alone ({@code https}, {@code file:}) admits every URL of the scheme: {@code file:} admits
+ * every file, network shares included on Windows. Entries are in effect per origin whatever
+ * their path: a page of the same origin outside the path can script a bridged page of that
+ * origin (open it, reach into its frame) and use its {@code zelBridge}. For exactly one
+ * scheme, host and port, check with {@link ExactOrigins} instead.
+ *
+ * <p>An entry that reaches into the URL's authority (a scheme, "://" and at least one byte
+ * more) does not match a URL whose user information (the authority up to its last "@")
+ * reaches past the entry: {@code https://app.example.com} does not admit {@code
  * https://app.example.com:x@evil.example/}, a page of evil.example. An entry made of a scheme
  * alone ({@code https}) admits any authority, user information included.
+ *
+ * <p>Entries that can never admit the pages they name are refused when the list is made:
+ * capitals in the scheme or host and a host that is not ASCII (Chromium shows URLs with a
+ * lower-case scheme and host, in punycode), an entry ending in "/" (it admits the page at that
+ * path itself but refuses every page below it), and the empty entry (it admits only an empty
+ * URL, which is no page).
  *
  * <p>Immutable and safe to share between threads.
  */
@@ -23,23 +38,50 @@ public final class OriginAllowlist {
   private final List<String> entries;
   private final List<byte[]> entryBytes;
 
-  /** The entries in order; the first that matches decides. */
+  /**
+   * An allowlist of the entries, in order; the first that matches decides.
+   *
+   * @param entries the entries, as sent in "ZEL_CONFIG"
+   * @throws IllegalArgumentException an entry can never admit the pages it names; the message
+   *     lists each such entry and why
+   */
   public OriginAllowlist(List<String> entries) {
     final List<String> copy = new ArrayList<>(entries.size());
     final List<byte[]> bytes = new ArrayList<>(entries.size());
+    final List<String> problems = new ArrayList<>();
     for (String entry : entries) {
+      final String problem = problemOf(entry);
+      if (problem != null) {
+        problems.add(LogText.quoted(String.valueOf(entry), LogText.LIMIT) + ": " + problem);
+        continue;
+      }
       copy.add(entry);
       bytes.add(Utf8.encode(entry));
+    }
+    if (!problems.isEmpty()) {
+      throw new IllegalArgumentException("allowlist entries that admit no page they name: "
+          + String.join("; ", problems));
     }
     this.entries = Collections.unmodifiableList(copy);
     this.entryBytes = bytes;
   }
 
+  /**
+   * An allowlist of the entries, in order.
+   *
+   * @param entries the entries, as sent in "ZEL_CONFIG"
+   * @return the allowlist
+   * @throws IllegalArgumentException an entry can never admit the pages it names
+   */
   public static OriginAllowlist of(String... entries) {
     return new OriginAllowlist(List.of(entries));
   }
 
-  /** The entries, in order, as given. */
+  /**
+   * The entries.
+   *
+   * @return the entries in order, as given, unmodifiable
+   */
   public List<String> entries() {
     return entries;
   }
@@ -47,8 +89,12 @@ public final class OriginAllowlist {
   /**
    * Whether an entry matches the URL. An empty list matches nothing (while the renderer,
    * with an empty list, bridges every page: send a list, or the check refuses everything).
+   *
+   * @param url the URL of the frame a message came from; null matches nothing
+   * @return true when an entry admits the URL
    */
   public boolean allows(String url) {
+    if (url == null) return false;
     final byte[] urlBytes = Utf8.encode(url);
     for (byte[] entry : entryBytes) {
       if (matches(entry, urlBytes)) return true;
@@ -56,9 +102,61 @@ public final class OriginAllowlist {
     return false;
   }
 
-  /** One entry against one URL. */
+  /**
+   * One entry against one URL, by the renderer's rules alone (no entry is refused here).
+   *
+   * @param entry an allowlist entry
+   * @param url a URL
+   * @return true when the renderer's rules let the entry admit the URL
+   */
   public static boolean entryMatches(String entry, String url) {
     return matches(Utf8.encode(entry), Utf8.encode(url));
+  }
+
+  /** Null when the entry can admit the pages it names, else why not. */
+  static String problemOf(String entry) {
+    if (entry == null) return "null";
+    if (entry.isEmpty()) return "the empty entry admits only an empty URL, which is no page";
+    if (entry.endsWith("/")) {
+      return "ends with \"/\": admits the page at that path but none below it; leave the slash out";
+    }
+    final int colon = entry.indexOf(':');
+    final String scheme = colon < 0 ? entry : entry.substring(0, colon);
+    if (hasCapital(scheme)) return "capitals in the scheme: Chromium shows it in lower case";
+    if (colon < 0 || !entry.startsWith("//", colon + 1)) return null;
+    final String host = hostOf(entry, colon + 3);
+    if (hasCapital(host)) return "capitals in the host: Chromium shows it in lower case";
+    for (int i = 0; i < host.length(); i++) {
+      if (host.charAt(i) > 0x7E) {
+        return "the host is not ASCII: Chromium shows it in punycode (xn--...)";
+      }
+    }
+    return null;
+  }
+
+  // The host of an authority starting at 'from': after any user information, up to a port,
+  // path, query or fragment.
+  private static String hostOf(String url, int from) {
+    int end = from;
+    while (end < url.length() && "/?#".indexOf(url.charAt(end)) < 0) end++;
+    final int at = url.lastIndexOf('@', end - 1);
+    final int start = at >= from ? at + 1 : from;
+    int hostEnd = start;
+    if (hostEnd < end && url.charAt(hostEnd) == '[') {
+      final int close = url.indexOf(']', hostEnd);
+      hostEnd = close < 0 || close >= end ? end : close + 1;
+    } else {
+      while (hostEnd < end && url.charAt(hostEnd) != ':') hostEnd++;
+    }
+    return url.substring(start, hostEnd);
+  }
+
+  private static boolean hasCapital(String text) {
+    for (int i = 0; i < text.length(); i++) {
+      final char c = text.charAt(i);
+      if (c >= 'A' && c <= 'Z') return true;
+    }
+    return false;
   }
 
   static boolean matches(byte[] entry, byte[] url) {

@@ -41,7 +41,15 @@ public final class OutboundMessage {
     this.payloadLength = (int) payloadLength;
   }
 
-  /** Bytes for the channel's {@code onBinary} handler. */
+  /**
+   * Bytes for the channel's {@code onBinary} handler.
+   *
+   * @param channel 1 to 255 printable ASCII characters
+   * @param bytes the payload; read when the message is written
+   * @return the message
+   * @throws IllegalArgumentException the channel is not a valid name
+   * @throws MessageTooLargeException the message would exceed the size limit
+   */
   public static OutboundMessage binary(String channel, byte[] bytes) {
     Objects.requireNonNull(bytes, "bytes");
     return new OutboundMessage(BridgeKind.BINARY, 0, ZelWire.checkedChannel(channel), bytes,
@@ -51,6 +59,12 @@ public final class OutboundMessage {
   /**
    * The buffer's remaining bytes (position to limit) for the channel's {@code onBinary}
    * handler. The buffer's position is not changed; its bytes are read by {@link #writeTo}.
+   *
+   * @param channel 1 to 255 printable ASCII characters
+   * @param bytes the payload
+   * @return the message
+   * @throws IllegalArgumentException the channel is not a valid name
+   * @throws MessageTooLargeException the message would exceed the size limit
    */
   public static OutboundMessage binary(String channel, ByteBuffer bytes) {
     final ByteBuffer view = bytes.slice();
@@ -58,7 +72,15 @@ public final class OutboundMessage {
         view, null, view.remaining());
   }
 
-  /** A text for the channel's {@code onText} handler. */
+  /**
+   * A text for the channel's {@code onText} handler.
+   *
+   * @param channel 1 to 255 printable ASCII characters
+   * @param text the text, any string (sent as UTF-8)
+   * @return the message
+   * @throws IllegalArgumentException the channel is not a valid name
+   * @throws MessageTooLargeException the message would exceed the size limit
+   */
   public static OutboundMessage text(String channel, String text) {
     return withText(BridgeKind.TEXT, 0, ZelWire.checkedChannel(channel), text);
   }
@@ -66,6 +88,13 @@ public final class OutboundMessage {
   /**
    * A host request with an id of the caller's choice; the page's answer carries it back.
    * {@link ZelBridgeHost#request} chooses ids itself and tracks the answer.
+   *
+   * @param requestId the id, unsigned 32-bit in an int
+   * @param channel 1 to 255 printable ASCII characters
+   * @param text the request's text
+   * @return the message
+   * @throws IllegalArgumentException the channel is not a valid name
+   * @throws MessageTooLargeException the message would exceed the size limit
    */
   public static OutboundMessage request(int requestId, String channel, String text) {
     return withText(BridgeKind.REQUEST, requestId, ZelWire.checkedChannel(channel), text);
@@ -74,12 +103,29 @@ public final class OutboundMessage {
   /**
    * The successful answer to a page request: its id and channel, and the text its promise
    * resolves with. {@link PageRequest#reply} builds it for a received request.
+   *
+   * @param requestId the page request's id
+   * @param channel the page request's channel
+   * @param text the text the page's promise resolves with
+   * @return the message
+   * @throws IllegalArgumentException the channel is not a valid name
+   * @throws MessageTooLargeException the message would exceed the size limit
    */
   public static OutboundMessage reply(int requestId, String channel, String text) {
     return withText(BridgeKind.REPLY, requestId, ZelWire.checkedChannel(channel), text);
   }
 
-  /** The failed answer to a page request: its promise is rejected with {@code text}. */
+  /**
+   * The failed answer to a page request: its promise is rejected with an Error whose message
+   * is {@code text}.
+   *
+   * @param requestId the page request's id
+   * @param channel the page request's channel
+   * @param text the error text
+   * @return the message
+   * @throws IllegalArgumentException the channel is not a valid name
+   * @throws MessageTooLargeException the message would exceed the size limit
+   */
   public static OutboundMessage error(int requestId, String channel, String text) {
     return withText(BridgeKind.ERROR, requestId, ZelWire.checkedChannel(channel), text);
   }
@@ -102,16 +148,29 @@ public final class OutboundMessage {
         payloadLength);
   }
 
+  /**
+   * The message's kind.
+   *
+   * @return the kind written into the header
+   */
   public BridgeKind kind() {
     return kind;
   }
 
-  /** The request id as an unsigned 32-bit value in an int; 0 for binary and text. */
+  /**
+   * The request id.
+   *
+   * @return an unsigned 32-bit value in an int; 0 for binary and text
+   */
   public int requestId() {
     return requestId;
   }
 
-  /** The channel name (one char per byte). */
+  /**
+   * The channel name.
+   *
+   * @return the name, one char per byte
+   */
   public String channel() {
     return new String(channel, StandardCharsets.ISO_8859_1);
   }
@@ -120,12 +179,20 @@ public final class OutboundMessage {
     return channel;
   }
 
-  /** Bytes of the payload. */
+  /**
+   * The payload's length.
+   *
+   * @return bytes
+   */
   public int payloadLength() {
     return payloadLength;
   }
 
-  /** The exact size of the message: 12 + channel length + payload length. */
+  /**
+   * The exact size of the message, and of the region to ask for.
+   *
+   * @return 12 + channel length + payload length, in bytes
+   */
   public int size() {
     return ZelWire.HEADER_SIZE + channel.length + payloadLength;
   }
@@ -135,6 +202,7 @@ public final class OutboundMessage {
    * the position by that much. Meant for the direct buffer over a new shared-memory region
    * of exactly {@link #size()} bytes.
    *
+   * @param out the buffer to write into, from its position
    * @throws BufferOverflowException fewer than {@link #size()} bytes remain (nothing written)
    * @throws java.nio.ReadOnlyBufferException the buffer is read-only
    */
@@ -159,7 +227,11 @@ public final class OutboundMessage {
     }
   }
 
-  /** The whole message in a new array of {@link #size()} bytes. */
+  /**
+   * The whole message in a new array.
+   *
+   * @return {@link #size()} bytes
+   */
   public byte[] toByteArray() {
     final byte[] out = new byte[size()];
     writeTo(ByteBuffer.wrap(out));

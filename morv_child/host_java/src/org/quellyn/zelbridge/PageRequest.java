@@ -1,6 +1,6 @@
 package org.quellyn.zelbridge;
 
-import java.util.concurrent.atomic.AtomicBoolean;
+import java.util.concurrent.atomic.AtomicInteger;
 
 /**
  * A request a page made with {@code zelBridge.request(channel, text)}. Answer it exactly once,
@@ -8,47 +8,85 @@ import java.util.concurrent.atomic.AtomicBoolean;
  * {@link #fail} rejects it with an error text. The answer carries the request's id and
  * channel by construction; a second answer is refused and sends nothing.
  *
+ * <p>The request belongs to the document that made it. Once the host reports its page gone
+ * ({@link ZelBridgeHost#pageGone}), answers send nothing and return {@link Outcome#PAGE_GONE}:
+ * the page key now addresses the page's next document, which may be in a new renderer process
+ * whose request ids start at 1 again, so a late answer could settle one of its requests.
+ *
  * <p>Holds copies of what it needs (id, channel, text), so it may outlive the message's
- * shared-memory region. A page that goes away drops its pending promises; an answer sent
- * after that is ignored by the renderer (page request ids are not reused in a renderer
- * process), so answering late is harmless.
+ * shared-memory region.
  *
  * @param <P> the host's page key
  */
 public final class PageRequest<P> {
+  /** What an answer did. */
+  public enum Outcome {
+    /** This call sent the answer: the page's promise settles with it. */
+    SENT,
+    /** The request was answered already, or an answer is being sent on another thread. */
+    ANSWERED_BEFORE,
+    /**
+     * The host reported the page gone since the request arrived: its document can no longer
+     * receive the answer, and nothing was sent.
+     */
+    PAGE_GONE,
+  }
+
+  private static final int OPEN = 0;
+  private static final int SENDING = 1;
+  private static final int ANSWERED = 2;
+
   private final PageSender<P> sender;
   private final P page;
+  private final PageDocument document;
   private final int requestId;
   private final byte[] channel;
   private final String channelName;
   private final String text;
-  private final AtomicBoolean answered = new AtomicBoolean();
+  private final AtomicInteger state = new AtomicInteger(OPEN);
 
-  PageRequest(PageSender<P> sender, P page, InboundMessage message) {
+  PageRequest(PageSender<P> sender, P page, PageDocument document, InboundMessage message) {
     this.sender = sender;
     this.page = page;
+    this.document = document;
     this.requestId = message.requestId();
     this.channel = message.channelBytesShared();
     this.channelName = message.channel();
     this.text = message.payloadText();
   }
 
-  /** The page key given to {@link ZelBridgeHost#receive}. */
+  /**
+   * The page that made the request.
+   *
+   * @return the page key given to {@link ZelBridgeHost#receive}
+   */
   public P page() {
     return page;
   }
 
-  /** The page's request id (odd from a real renderer), unsigned 32-bit in an int. */
+  /**
+   * The page's request id.
+   *
+   * @return the id, odd from a real renderer, unsigned 32-bit in an int
+   */
   public int requestId() {
     return requestId;
   }
 
-  /** The channel, one char per byte (see {@link InboundMessage#channel()}). */
+  /**
+   * The request's channel.
+   *
+   * @return the name, one char per byte (see {@link InboundMessage#channel()})
+   */
   public String channel() {
     return channelName;
   }
 
-  /** The request's text. */
+  /**
+   * The request's text.
+   *
+   * @return the text the page passed to {@code zelBridge.request}
+   */
   public String text() {
     return text;
   }
@@ -56,43 +94,66 @@ public final class PageRequest<P> {
   /**
    * Resolves the page's promise with {@code text}.
    *
-   * @return true when this call answered the request; false when it had been answered
-   *     before (nothing is sent)
+   * @param text the reply text
+   * @return {@link Outcome#SENT} when this call answered the request; otherwise nothing was
+   *     sent
    * @throws MessageTooLargeException the answer would exceed the size limit; the request is
    *     still unanswered ({@link #fail} it instead)
-   * @throws RuntimeException whatever the {@link PageSender} threw; the request counts as
-   *     answered
+   * @throws RuntimeException whatever the {@link PageSender} threw (a checked exception
+   *     wrapped in an {@link java.lang.reflect.UndeclaredThrowableException}; an {@link Error}
+   *     as it is): nothing was sent, and the request is still unanswered
    */
-  public boolean reply(String text) {
+  public Outcome reply(String text) {
     return answer(BridgeKind.REPLY, text);
   }
 
   /**
    * Rejects the page's promise with an Error whose message is {@code errorText}.
    *
-   * @return true when this call answered the request; false when it had been answered before
+   * @param errorText the error text
+   * @return {@link Outcome#SENT} when this call answered the request; otherwise nothing was
+   *     sent
    * @throws MessageTooLargeException the answer would exceed the size limit (unanswered)
+   * @throws RuntimeException whatever the {@link PageSender} threw, as for {@link #reply}
    */
-  public boolean fail(String errorText) {
+  public Outcome fail(String errorText) {
     return answer(BridgeKind.ERROR, errorText);
   }
 
-  /** Whether {@link #reply} or {@link #fail} has answered the request. */
+  /**
+   * Whether an answer was sent.
+   *
+   * @return true once {@link #reply} or {@link #fail} sent one
+   */
   public boolean isAnswered() {
-    return answered.get();
+    return state.get() == ANSWERED;
   }
 
-  private boolean answer(BridgeKind kind, String answerText) {
+  private Outcome answer(BridgeKind kind, String answerText) {
     // Built first: a text that is too large leaves the request open for another answer.
     final OutboundMessage message = OutboundMessage.answer(kind, requestId, channel, answerText);
-    if (!answered.compareAndSet(false, true)) return false;
-    sender.send(page, message);
-    return true;
+    if (state.get() != OPEN) return Outcome.ANSWERED_BEFORE;
+    if (document.hasEnded()) return Outcome.PAGE_GONE;
+    if (!state.compareAndSet(OPEN, SENDING)) return Outcome.ANSWERED_BEFORE;
+    // Looked at again now that this call holds the request: pageGone may have come meanwhile.
+    if (document.hasEnded()) {
+      state.set(OPEN);
+      return Outcome.PAGE_GONE;
+    }
+    try {
+      sender.send(page, message);
+    } catch (Throwable thrown) {
+      state.set(OPEN);  // nothing went out, so the request can still be answered
+      throw Throwables.unchecked(thrown);
+    }
+    state.set(ANSWERED);
+    return Outcome.SENT;
   }
 
   @Override
   public String toString() {
-    return "page request " + Integer.toUnsignedString(requestId) + " on channel \"" + channelName
-        + "\"" + (isAnswered() ? " (answered)" : "");
+    return "page request " + Integer.toUnsignedString(requestId) + " on channel "
+        + LogText.quoted(channelName, ZelWire.MAX_CHANNEL_LENGTH)
+        + (isAnswered() ? " (answered)" : "");
   }
 }

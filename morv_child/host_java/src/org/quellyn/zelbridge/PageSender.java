@@ -15,5 +15,11 @@ package org.quellyn.zelbridge;
  */
 @FunctionalInterface
 public interface PageSender<P> {
+  /**
+   * Sends the message to the page.
+   *
+   * @param page the page key the library was given
+   * @param message the message, written into the region with {@link OutboundMessage#writeTo}
+   */
   void send(P page, OutboundMessage message);
 }

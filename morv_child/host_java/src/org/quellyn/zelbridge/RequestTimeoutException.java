@@ -10,6 +10,7 @@ import java.time.Duration;
 public final class RequestTimeoutException extends HostRequestException {
   private static final long serialVersionUID = 1L;
 
+  /** The timeout given to the request. */
   private final Duration timeout;
 
   RequestTimeoutException(Object page, int requestId, String channel, Duration timeout) {
@@ -17,6 +18,11 @@ public final class RequestTimeoutException extends HostRequestException {
     this.timeout = timeout;
   }
 
+  /**
+   * The timeout given to the request.
+   *
+   * @return the timeout given to {@link ZelBridgeHost#request}
+   */
   public Duration timeout() {
     return timeout;
   }

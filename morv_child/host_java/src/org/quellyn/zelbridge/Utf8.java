@@ -1,6 +1,9 @@
 package org.quellyn.zelbridge;
 
+import java.lang.invoke.MethodHandles;
+import java.lang.invoke.VarHandle;
 import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
 import java.nio.charset.StandardCharsets;
 
 /**
@@ -15,6 +18,12 @@ final class Utf8 {
   // Chars converted at a time when writing into a buffer without an array (a direct buffer
   // over shared memory): enough to amortise the bulk put, small enough to stay in cache.
   private static final int CHUNK_CHARS = 4096;
+  // Eight bytes at a time when looking for an encoded U+FFFD.
+  private static final VarHandle LONGS =
+      MethodHandles.byteArrayViewVarHandle(long[].class, ByteOrder.LITTLE_ENDIAN);
+  private static final long ONES = 0x0101010101010101L;
+  private static final long HIGH_BITS = 0x8080808080808080L;
+  private static final long EF_BYTES = 0xEFEFEFEFEFEFEFEFL;
 
   private Utf8() {}
 
@@ -93,8 +102,12 @@ final class Utf8 {
     int from = 0;
     while (from < n) {
       int to = Math.min(n, from + CHUNK_CHARS);
-      // A surrogate pair is never split between two chunks.
-      if (to < n && Character.isHighSurrogate(text.charAt(to - 1))) to++;
+      // A surrogate pair is never split between two chunks; a high surrogate without its low
+      // one stays where it is, since it is written as U+FFFD either way.
+      if (to < n && Character.isHighSurrogate(text.charAt(to - 1))
+          && Character.isLowSurrogate(text.charAt(to))) {
+        to++;
+      }
       final int length = encode(text, from, to, chunk, 0);
       out.put(chunk, 0, length);
       from = to;
@@ -116,20 +129,60 @@ final class Utf8 {
     }
     final String text = new String(array, offset, length, StandardCharsets.UTF_8);
     // The JDK replaces some ill-formed sequences (an encoded surrogate, for one) with fewer
-    // U+FFFD than CEF does; only a text holding U+FFFD can have had any replaced.
-    if (text.indexOf(REPLACEMENT) < 0) return text;
+    // U+FFFD than CEF does. Well-formed bytes give exactly one U+FFFD per EF BF BD they hold
+    // and ill-formed ones at least one more, so counting tells whether the JDK's text is the
+    // one CEF gives, without decoding again. Only a renderer that writes ill-formed UTF-8 (a
+    // compromised one) gets the second decoding.
+    if (text.indexOf(REPLACEMENT) < 0
+        || countReplacements(text) == countEncodedReplacements(array, offset, length)) {
+      return text;
+    }
     return decodeReplacingMaximalSubparts(array, offset, length);
+  }
+
+  private static int countReplacements(String text) {
+    int count = 0;
+    for (int at = text.indexOf(REPLACEMENT); at >= 0; at = text.indexOf(REPLACEMENT, at + 1)) {
+      count++;
+    }
+    return count;
+  }
+
+  /** How many times EF BF BD occurs in bytes [offset, offset + length). */
+  static int countEncodedReplacements(byte[] bytes, int offset, int length) {
+    final int end = offset + length;
+    int count = 0;
+    int i = offset;
+    // Blocks of eight without an EF byte are skipped whole: zero bytes of x are EF bytes.
+    for (; i + 8 <= end; i += 8) {
+      final long x = (long) LONGS.get(bytes, i) ^ EF_BYTES;
+      if (((x - ONES) & ~x & HIGH_BITS) == 0) continue;
+      for (int j = i; j < i + 8; j++) {
+        if (isEncodedReplacement(bytes, j, end)) count++;
+      }
+    }
+    for (; i < end; i++) {
+      if (isEncodedReplacement(bytes, i, end)) count++;
+    }
+    return count;
+  }
+
+  private static boolean isEncodedReplacement(byte[] bytes, int at, int end) {
+    return bytes[at] == (byte) 0xEF && at + 2 < end && bytes[at + 1] == (byte) 0xBF
+        && bytes[at + 2] == (byte) 0xBD;
   }
 
   /** Each maximal subpart of an ill-formed sequence becomes one U+FFFD (Unicode 3.9). */
   static String decodeReplacingMaximalSubparts(byte[] bytes, int offset, int length) {
-    final StringBuilder out = new StringBuilder(length);
+    // Never more chars than bytes: a 4-byte sequence gives two.
+    final char[] out = new char[length];
+    int n = 0;
     final int end = offset + length;
     int i = offset;
     while (i < end) {
       final int lead = bytes[i] & 0xFF;
       if (lead < 0x80) {
-        out.append((char) lead);
+        out[n++] = (char) lead;
         i++;
         continue;
       }
@@ -151,7 +204,7 @@ final class Utf8 {
         if (lead == 0xF0) low = 0x90;  // no overlong forms
         if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
       } else {
-        out.append(REPLACEMENT);
+        out[n++] = REPLACEMENT;
         i++;
         continue;
       }
@@ -168,13 +221,16 @@ final class Utf8 {
       }
       // On failure the lead and the trail bytes accepted so far are one maximal subpart;
       // the byte that did not fit starts the next character.
-      if (complete) {
-        out.appendCodePoint(code);
+      if (!complete) {
+        out[n++] = REPLACEMENT;
+      } else if (code < 0x10000) {
+        out[n++] = (char) code;
       } else {
-        out.append(REPLACEMENT);
+        out[n++] = Character.highSurrogate(code);
+        out[n++] = Character.lowSurrogate(code);
       }
       i = j;
     }
-    return out.toString();
+    return new String(out, 0, n);
   }
 }

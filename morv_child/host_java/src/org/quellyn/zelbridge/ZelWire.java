@@ -26,7 +26,10 @@ public final class ZelWire {
   public static final int HEADER_SIZE = 12;
   /** Longest channel name, in bytes. */
   public static final int MAX_CHANNEL_LENGTH = 255;
-  /** Largest message the renderer sends, and the largest this library builds: 2^28 bytes. */
+  /**
+   * Largest message the renderer sends, the largest this library builds, and the largest
+   * region it accepts: 2^28 bytes.
+   */
   public static final int MAX_MESSAGE_SIZE = 268_435_456;
 
   private ZelWire() {}
@@ -41,9 +44,11 @@ public final class ZelWire {
    *
    * @param region the message's bytes; null is reported as {@link
    *     MalformedMessageException.Reason#NO_REGION}
-   * @throws MalformedMessageException the first arrival check that failed, in the renderer's
-   *     order: at least 12 bytes, version 1, kind at most 4, channel length at most 255, and
-   *     12 + channel length + payload length equal to the region's size
+   * @return the message's fields and a view of its payload
+   * @throws MalformedMessageException the first arrival check that failed, in this order: at
+   *     least 12 bytes, at most {@link #MAX_MESSAGE_SIZE} bytes (the host's own limit), version
+   *     1, kind at most 4, channel length at most 255, and 12 + channel length + payload length
+   *     equal to the region's size (the renderer's checks, in its order)
    */
   public static InboundMessage decode(ByteBuffer region) throws MalformedMessageException {
     if (region == null) {
@@ -55,6 +60,11 @@ public final class ZelWire {
     if (size < HEADER_SIZE) {
       throw new MalformedMessageException(MalformedMessageException.Reason.SHORTER_THAN_HEADER,
           size + " bytes, shorter than the 12-byte header");
+    }
+    // No renderer sends more; a larger region would only be decoded into memory.
+    if (size > MAX_MESSAGE_SIZE) {
+      throw new MalformedMessageException(MalformedMessageException.Reason.LARGER_THAN_LIMIT,
+          size + " bytes, more than the " + MAX_MESSAGE_SIZE + " a renderer sends");
     }
     final int version = bytes.get(0) & 0xFF;
     if (version != VERSION) {
@@ -82,12 +92,18 @@ public final class ZelWire {
         (int) payloadLength);
   }
 
-  /** The same checks on an array's bytes; null counts as no region. */
+  /**
+   * {@link #decode(ByteBuffer)} for bytes in an array.
+   *
+   * @param region the message's bytes; null counts as no region
+   * @return the message's fields and a view of its payload
+   * @throws MalformedMessageException the first arrival check that failed
+   */
   public static InboundMessage decode(byte[] region) throws MalformedMessageException {
     return decode(region == null ? null : ByteBuffer.wrap(region));
   }
 
-  /**
+  /*
    * Null when {@code channel} is a valid channel name, else why not: 1 to 255 characters,
    * each printable ASCII (0x20 to 0x7E), as pages must use them too.
    */

@@ -23,7 +23,8 @@ import org.junit.jupiter.api.Test;
  * Many threads at once: the host's requests to several pages, answered by "renderer" threads
  * (some twice, some never), timeouts, pages going away, and page requests answered from a
  * pool. Every host request ends exactly once with its own answer or a failure, nothing is
- * left waiting, and every page request gets exactly one answer.
+ * left waiting, and every page request gets exactly one answer, unless its page went away
+ * first: then it gets none.
  */
 class ConcurrencyTest {
   private static final List<String> PAGES = List.of("p0", "p1", "p2", "p3");
@@ -36,6 +37,8 @@ class ConcurrencyTest {
   void everyRequestEndsExactlyOnceWithItsOwnOutcome() throws Exception {
     final BlockingQueue<Sent> toRenderers = new LinkedBlockingQueue<>();
     final Map<String, AtomicInteger> pageAnswers = new ConcurrentHashMap<>();
+    final Map<String, AtomicInteger> answersSent = new ConcurrentHashMap<>();
+    final Map<String, AtomicInteger> answersTooLate = new ConcurrentHashMap<>();
     final AtomicInteger pageRequests = new AtomicInteger();
     final ZelBridgeHost<String> host = new ZelBridgeHost<>((page, message) -> {
       if (message.kind() == BridgeKind.REQUEST) {
@@ -47,9 +50,10 @@ class ConcurrencyTest {
     });
     final ExecutorService answerPool = Executors.newFixedThreadPool(4);
     host.onRequest("ask", request -> answerPool.execute(() -> {
-      // Two threads race to answer; only one may get through.
-      answerPool.execute(() -> request.fail("second"));
-      request.reply("first");
+      // Two threads race to answer; only one may get through, unless the page went away.
+      final String key = request.page() + "/" + request.requestId();
+      answerPool.execute(() -> count(request.fail("second"), key, answersSent, answersTooLate));
+      count(request.reply("first"), key, answersSent, answersTooLate);
     }));
 
     final List<Throwable> threadFailures = Collections.synchronizedList(new ArrayList<>());
@@ -141,10 +145,23 @@ class ConcurrencyTest {
     answerPool.shutdown();
     assertTrue(answerPool.awaitTermination(30, TimeUnit.SECONDS));
     assertTrue(pageRequests.get() > 1000, "page requests were made: " + pageRequests.get());
-    assertEquals(pageRequests.get(), pageAnswers.size(), "every page request was answered");
+    assertEquals(answersSent.keySet(), pageAnswers.keySet(), "what the answers said was sent was");
     for (Map.Entry<String, AtomicInteger> answer : pageAnswers.entrySet()) {
       assertEquals(1, answer.getValue().get(), "page request " + answer.getKey());
+      assertEquals(1, answersSent.get(answer.getKey()).get(), "page request " + answer.getKey());
     }
+    // The rest had their page go away before either answer got through.
+    assertEquals(pageRequests.get(), pageAnswers.size() + answersTooLate.keySet().stream()
+        .filter(key -> !answersSent.containsKey(key)).count(), "every page request ended");
     host.close();
+  }
+
+  private static void count(PageRequest.Outcome outcome, String key,
+      Map<String, AtomicInteger> sent, Map<String, AtomicInteger> tooLate) {
+    if (outcome == PageRequest.Outcome.SENT) {
+      sent.computeIfAbsent(key, k -> new AtomicInteger()).incrementAndGet();
+    } else if (outcome == PageRequest.Outcome.PAGE_GONE) {
+      tooLate.computeIfAbsent(key, k -> new AtomicInteger()).incrementAndGet();
+    }
   }
 }

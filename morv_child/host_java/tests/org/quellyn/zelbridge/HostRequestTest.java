@@ -14,7 +14,6 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ExecutionException;
-import java.util.concurrent.Executors;
 import java.util.concurrent.ScheduledFuture;
 import java.util.concurrent.ScheduledThreadPoolExecutor;
 import java.util.concurrent.TimeUnit;
@@ -247,8 +246,8 @@ class HostRequestTest {
 
   @Test
   void idsWrapPastRequestsThatStillWait() throws Exception {
-    try (ZelBridgeHost<String> wrapping = new ZelBridgeHost<>(sender,
-        Executors.newSingleThreadScheduledExecutor(), true, new HostRequestIds(0xFFFFFFFC))) {
+    try (ZelBridgeHost<String> wrapping = new ZelBridgeHost<>(sender, LibraryThreads.TIMEOUTS,
+        LibraryThreads.COMPLETIONS, new HostRequestIds(0xFFFFFFFC))) {
       wrapping.request("p", "c", "a", LONG);  // 0xFFFFFFFC, still waiting
       wrapping.request("p", "c", "b", LONG);  // 0xFFFFFFFE
       wrapping.receive("p", message(BridgeKind.REPLY, 0xFFFFFFFE, "c", ""));

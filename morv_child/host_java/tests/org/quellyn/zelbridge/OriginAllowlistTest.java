@@ -104,7 +104,9 @@ class OriginAllowlistTest {
       if (OriginAllowlist.entryMatches(m.entry(), m.url()) != m.matches()) {
         wrong.add(m.why() + ": entry \"" + m.entry() + "\", url \"" + m.url() + "\"");
       }
-      if (OriginAllowlist.of(m.entry()).allows(m.url()) != m.matches()) {
+      // Through a list too, where the list takes the entry.
+      if (OriginAllowlist.problemOf(m.entry()) == null
+          && OriginAllowlist.of(m.entry()).allows(m.url()) != m.matches()) {
         wrong.add("through a list: " + m.why());
       }
     }
@@ -113,10 +115,10 @@ class OriginAllowlistTest {
 
   @Test
   void theFirstMatchingEntryInOrderDecides() {
-    final OriginAllowlist list = OriginAllowlist.of("https://a.example", "", "https://b.example:8080");
+    final OriginAllowlist list = OriginAllowlist.of("https://a.example", "https://b.example:8080");
     assertTrue(list.allows("https://b.example:8080/x"));
     assertTrue(list.allows("https://a.example"));
-    assertTrue(list.allows(""));  // through the empty entry
+    assertFalse(list.allows(""));
     assertFalse(list.allows("https://b.example/"));
     assertFalse(list.allows("https://a.example:x@evil.example/"));
   }

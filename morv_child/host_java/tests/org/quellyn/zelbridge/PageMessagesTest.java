@@ -74,9 +74,9 @@ class PageMessagesTest {
     assertFalse(request.isAnswered());
     assertEquals(List.of(), sender.take(), "no answer until the host gives one");
 
-    assertTrue(request.reply("rows \u00e9"));
-    assertFalse(request.reply("again"));
-    assertFalse(request.fail("too late"));
+    assertEquals(PageRequest.Outcome.SENT, request.reply("rows \u00e9"));
+    assertEquals(PageRequest.Outcome.ANSWERED_BEFORE, request.reply("again"));
+    assertEquals(PageRequest.Outcome.ANSWERED_BEFORE, request.fail("too late"));
     assertTrue(request.isAnswered());
     final List<RecordingSender.Sent<String>> sent = sender.take();
     assertEquals(1, sent.size());
@@ -92,7 +92,7 @@ class PageMessagesTest {
     final String tooLarge = "x".repeat(ZelWire.MAX_MESSAGE_SIZE);
     assertThrows(MessageTooLargeException.class, () -> held.get().reply(tooLarge));
     assertFalse(held.get().isAnswered(), "still open for another answer");
-    assertTrue(held.get().fail("ACCESS_DENIED"));
+    assertEquals(PageRequest.Outcome.SENT, held.get().fail("ACCESS_DENIED"));
     assertEquals(List.of("ERROR 4294967295 db ACCESS_DENIED"), sender.summaries());
   }
 
@@ -161,7 +161,8 @@ class PageMessagesTest {
           } catch (InterruptedException e) {
             return;
           }
-          final boolean mine = which % 2 == 0 ? held.get().reply("r" + which) : held.get().fail("f" + which);
+          final boolean mine = (which % 2 == 0 ? held.get().reply("r" + which)
+              : held.get().fail("f" + which)) == PageRequest.Outcome.SENT;
           if (mine) {
             synchronized (answered) {
               answered[0]++;

@@ -275,12 +275,22 @@ class WireCrossCheckTest {
     }
   }
 
+  // The C++ side's numbers for the renderer's checks; the host's own size limit has none (the
+  // regions here are far below it).
   private static Integer javaReason(byte[] region) {
     try {
       ZelWire.decode(region);
       return 0;
     } catch (MalformedMessageException e) {
-      return e.reason().ordinal() + 1;
+      switch (e.reason()) {
+        case NO_REGION: return 1;
+        case SHORTER_THAN_HEADER: return 2;
+        case UNKNOWN_VERSION: return 3;
+        case UNKNOWN_KIND: return 4;
+        case CHANNEL_TOO_LONG: return 5;
+        case SIZE_MISMATCH: return 6;
+        default: return -1;
+      }
     }
   }
 

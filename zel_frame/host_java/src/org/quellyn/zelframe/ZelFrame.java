@@ -1,0 +1,146 @@
+package org.quellyn.zelframe;
+
+import java.io.IOException;
+import java.net.URISyntaxException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.security.CodeSource;
+import java.util.Objects;
+import java.util.concurrent.ConcurrentHashMap;
+
+/**
+ * {@code zel_frame.dll} loaded and bound: the custom frame ({@link #frames()}) and the
+ * embedding of browser windows ({@link #embedding()}).
+ *
+ * <pre>{@code
+ * ZelFrame zel = ZelFrame.load(Path.of("native", "bin", "zel_frame.dll"));
+ * WindowHandle window = WindowHandle.of(hwnd);
+ * zel.frames().install(window, event -> { ... }, true);
+ * zel.frames().setTitleBar(window, TitleBarLayout.ofCaption(32)
+ *     .withClose(TitleBarRect.ofSize(width - 46, 0, 46, 32)));
+ * }</pre>
+ *
+ * <p>A library is loaded once per file and stays loaded for the life of the process (it keeps
+ * itself loaded anyway while windows run its procedures); loading the same file again returns
+ * the same object. The library owns the native entry points it gives the DLL for the host's
+ * callbacks and keeps them for the life of the process, so a host cannot free one too early; it
+ * keeps the host's listeners and caption tests while the DLL may call them. An exception from a
+ * callback never unwinds into native code: it goes to the {@link CallbackErrorHandler}.
+ *
+ * <p>Needs native access: {@code --enable-native-access=org.quellyn.zelframe} on the module
+ * path, {@code --enable-native-access=ALL-UNNAMED} on the class path.
+ */
+public final class ZelFrame {
+  /** The file name {@link #loadBesideJar()} looks for. */
+  public static final String LIBRARY_FILE = "zel_frame.dll";
+
+  private static final ConcurrentHashMap<Path, ZelFrame> LOADED = new ConcurrentHashMap<>();
+
+  private final NativeExports exports;
+  private final CallbackDispatch dispatch = new CallbackDispatch();
+  private final WindowFrames frames;
+  private final Embedding embedding;
+
+  private ZelFrame(Path library) {
+    exports = new NativeExports(library);
+    UpcallStubs stubs = new UpcallStubs(dispatch);
+    frames = new WindowFrames(exports, dispatch, stubs);
+    embedding = new Embedding(exports, dispatch, stubs);
+  }
+
+  /**
+   * Loads the library from a file and binds every export by name.
+   *
+   * @param library the path of {@code zel_frame.dll}
+   * @return the library, the same object for every path of the same file
+   * @throws UnsatisfiedLinkError if there is no such file, it cannot be loaded, or it lacks an
+   *     export
+   */
+  public static ZelFrame load(Path library) {
+    Objects.requireNonNull(library, "library");
+    Path file;
+    try {
+      file = library.toRealPath();
+    } catch (IOException e) {
+      UnsatisfiedLinkError error = new UnsatisfiedLinkError("no zel_frame library at " + library);
+      error.initCause(e);
+      throw error;
+    }
+    return LOADED.computeIfAbsent(file, ZelFrame::new);
+  }
+
+  /**
+   * Loads {@value #LIBRARY_FILE} from the folder of the jar (or class folder) this class came
+   * from.
+   *
+   * @return the library
+   * @throws UnsatisfiedLinkError if the file is not there or cannot be loaded
+   */
+  public static ZelFrame loadBesideJar() {
+    CodeSource source = ZelFrame.class.getProtectionDomain().getCodeSource();
+    if (source == null || source.getLocation() == null) {
+      throw new UnsatisfiedLinkError("the zel-frame classes have no location to look beside");
+    }
+    Path location;
+    try {
+      location = Path.of(source.getLocation().toURI());
+    } catch (URISyntaxException | IllegalArgumentException e) {
+      UnsatisfiedLinkError error =
+          new UnsatisfiedLinkError("cannot look beside " + source.getLocation());
+      error.initCause(e);
+      throw error;
+    }
+    Path folder = Files.isDirectory(location) ? location : location.getParent();
+    return load(folder.resolve(LIBRARY_FILE));
+  }
+
+  /**
+   * The file this library was loaded from.
+   *
+   * @return its real path
+   */
+  public Path library() {
+    return exports.library();
+  }
+
+  /**
+   * The custom window frame.
+   *
+   * @return the frame's calls
+   */
+  public WindowFrames frames() {
+    return frames;
+  }
+
+  /**
+   * The embedding of browser windows.
+   *
+   * @return the embedding's calls
+   */
+  public Embedding embedding() {
+    return embedding;
+  }
+
+  /**
+   * Where the exceptions of the host's callbacks go, from now on; initially
+   * {@link CallbackErrorHandler#UNCAUGHT_EXCEPTION_HANDLER}.
+   *
+   * @param handler the handler
+   */
+  public void setCallbackErrorHandler(CallbackErrorHandler handler) {
+    dispatch.setErrorHandler(Objects.requireNonNull(handler, "handler"));
+  }
+
+  /** {@code zel_init}: optional, the library initialises itself when loaded. */
+  public void init() {
+    exports.init();
+  }
+
+  /**
+   * {@code zel_cleanup}: gives back the library's hold on its own module once no window runs its
+   * procedures. Requires nothing: windows still framed or embedded keep working.
+   */
+  public void cleanup() {
+    exports.cleanup();
+  }
+}
