@@ -25,6 +25,18 @@ void mark_hidden(HWND window) {
   set_dark(window, 1);
 }
 
+// ShowWindow on another thread's window waits until that thread handles it: a host that hides
+// a view from its application thread while the toolkit thread waits for that thread would
+// deadlock. Another thread's window is shown or hidden when its thread next runs; the hidden
+// state above is already in place, so nobody else can show it meanwhile.
+void show_without_waiting(HWND window, int command) {
+  if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+    ShowWindow(window, command);
+  } else {
+    ShowWindowAsync(window, command);
+  }
+}
+
 // The host's registered children as the swap sees them; empty when it is not installed.
 std::vector<SwapTarget> swap_targets(HWND host) {
   std::vector<SwapTarget> targets;
@@ -82,14 +94,14 @@ void zel_eme_show_child(void* target) {
   const HWND child = static_cast<HWND>(target);
   if (child == nullptr) return;
   mark_shown(child);
-  ShowWindow(child, SW_SHOWNOACTIVATE);
+  show_without_waiting(child, SW_SHOWNOACTIVATE);
 }
 
 void zel_eme_hide_child(void* target) {
   const HWND child = static_cast<HWND>(target);
   if (child == nullptr) return;
   mark_hidden(child);
-  ShowWindow(child, SW_HIDE);
+  show_without_waiting(child, SW_HIDE);
 }
 
 int32_t zel_eme_swap_children(void* host_window, void* const* hide, int32_t hide_count, void* const* show,

@@ -69,6 +69,125 @@ TEST(HookingFromAnotherThread, NoMessageOfASteadyStreamIsLost) {
   }
 }
 
+// ---- exports that do not wait for the windows' thread ----------------------------------------
+
+// The windows of a panel whose thread is busy (the toolkit thread waiting for the host's
+// application thread, which calls the library).
+struct BusyScene {
+  HWND host;          // installed, with `child` registered
+  HWND child;
+  HWND other;         // a browser window not yet registered
+  HWND second_host;   // not installed; has WS_CLIPCHILDREN already
+  HWND clipped;       // has WS_CLIPCHILDREN and WS_CLIPSIBLINGS already
+};
+
+struct NonWaitingCase {
+  const char* why;
+  void (*call)(const BusyScene& s);
+  bool (*holds_at_once)(const BusyScene& s);  // what the call must have done on return; may be null
+};
+
+bool hidden_mark(HWND window) { return GetPropW(window, L"ZelEmeManagedHidden") != nullptr; }
+
+// Runs `call` on a thread of its own; false when it did not return within a generous limit,
+// that is, when it waits for the busy thread. A thread that did not return is kept in `stuck`.
+bool returns_without_waiting(const NonWaitingCase& c, const BusyScene& scene, std::vector<std::thread>& stuck) {
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread caller([c, scene, done] {
+    c.call(scene);
+    SetEvent(done);
+  });
+  const bool returned = WaitForSingleObject(done, 15000) == WAIT_OBJECT_0;
+  if (returned) {
+    caller.join();
+    CloseHandle(done);
+  } else {
+    stuck.push_back(std::move(caller));  // the event stays open for it
+  }
+  return returned;
+}
+
+TEST(BusyWindowThread, ExportsDocumentedAsNonWaitingReturnAtOnce) {
+  BusyScene scene{};
+  WindowThread windows([&] {
+    scene.host = create_top_level(nullptr);
+    scene.child = create_child_window(scene.host, nullptr, 0, 0, 50, 50);
+    scene.other = create_child_window(scene.host, nullptr, 60, 0, 50, 50);
+    scene.second_host = create_top_level(nullptr, 80, 80);
+    scene.clipped = create_child_window(scene.host, nullptr, 120, 0, 50, 50);
+    SetWindowLongW(scene.clipped, GWL_STYLE, GetWindowLongW(scene.clipped, GWL_STYLE) | WS_CLIPSIBLINGS);
+  });
+  ASSERT_EQ(zel_eme_install(scene.host, 4), 0);
+  ASSERT_EQ(zel_eme_add_child(scene.host, scene.child, 0, 0, 0, 0), 0);
+
+  const NonWaitingCase cases[] = {
+      {"zel_init, zel_cleanup, zel_get_install_count", [](const BusyScene&) {
+         zel_init();
+         zel_cleanup();
+         zel_get_install_count();
+       }, nullptr},
+      {"zel_eme_install of a host with WS_CLIPCHILDREN", [](const BusyScene& s) { zel_eme_install(s.second_host, 4); },
+       nullptr},
+      {"zel_eme_add_child without a size", [](const BusyScene& s) { zel_eme_add_child(s.host, s.other, 0, 0, 0, 0); },
+       [](const BusyScene& s) { return zel_eme_get_child_count(s.host) == 2; }},
+      {"zel_eme_get_child_count", [](const BusyScene& s) { zel_eme_get_child_count(s.host); }, nullptr},
+      {"zel_eme_set_bounds", [](const BusyScene& s) { zel_eme_set_bounds(s.host, s.child, 5, 5, 40, 40); }, nullptr},
+      {"zel_eme_request_sync", [](const BusyScene& s) { zel_eme_request_sync(s.host); }, nullptr},
+      {"zel_eme_hide_child", [](const BusyScene& s) { zel_eme_hide_child(s.child); },
+       [](const BusyScene& s) { return hidden_mark(s.child); }},
+      {"zel_eme_show_child", [](const BusyScene& s) { zel_eme_show_child(s.child); },
+       [](const BusyScene& s) { return !hidden_mark(s.child); }},
+      {"zel_eme_cloak_child and zel_eme_uncloak_child", [](const BusyScene& s) {
+         zel_eme_cloak_child(s.child);
+         zel_eme_uncloak_child(s.child);
+       }, nullptr},
+      {"zel_eme_darken_browser", [](const BusyScene& s) { zel_eme_darken_browser(s.child, 10, 20, 30); }, nullptr},
+      {"zel_eme_set_fill_color and zel_eme_get_fill_color", [](const BusyScene&) {
+         zel_eme_set_fill_color(30, 30, 30);
+         zel_eme_get_fill_color();
+       }, nullptr},
+      {"zel_eme_suppress_parent_erase of a window with the clip styles",
+       [](const BusyScene& s) { zel_eme_suppress_parent_erase(s.clipped); }, nullptr},
+      {"zel_eme_set_swing_text_focused and zel_eme_set_was_resized_callback", [](const BusyScene&) {
+         zel_eme_set_swing_text_focused(0);
+         zel_eme_set_was_resized_callback(nullptr);
+       }, nullptr},
+      {"zel_eme_uninstall", [](const BusyScene& s) {
+         zel_eme_uninstall(s.second_host);
+         zel_eme_uninstall(s.host);
+       }, nullptr},
+  };
+
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  windows.hold(release);
+  std::vector<std::thread> stuck;
+  for (const NonWaitingCase& c : cases) {
+    EXPECT_TRUE(returns_without_waiting(c, scene, stuck)) << c.why << ": waited for the busy window thread";
+    if (c.holds_at_once != nullptr) {
+      EXPECT_TRUE(c.holds_at_once(scene)) << c.why;
+    }
+  }
+  const auto let_go = [&] {
+    SetEvent(release);
+    for (std::thread& t : stuck) t.join();
+    stuck.clear();
+    windows.run([] {});  // what the calls left for the window thread has been handled
+  };
+  let_go();
+  EXPECT_TRUE(IsWindowVisible(scene.child)) << "shown, as last asked";
+
+  // Hidden while the thread is busy: hidden once it runs again.
+  ResetEvent(release);
+  windows.hold(release);
+  const NonWaitingCase hide{"zel_eme_hide_child alone", [](const BusyScene& s) { zel_eme_hide_child(s.child); },
+                            nullptr};
+  EXPECT_TRUE(returns_without_waiting(hide, scene, stuck)) << hide.why;
+  let_go();
+  EXPECT_FALSE(IsWindowVisible(scene.child)) << "hidden, as last asked";
+  CloseHandle(release);
+  windows.run([&] { DestroyWindow(scene.host); DestroyWindow(scene.second_host); });
+}
+
 // ---- zel_cleanup while another thread holds the library's lock ----------------------------
 
 // zel_eme_remove_child reads the tick count under the library's lock: the seam holds the

@@ -21,6 +21,8 @@ void ensure_class() {
 
 // Runs a function object on the window thread: wParam points at it.
 constexpr UINT run_message = WM_APP + 40;
+// Holds the window thread: wParam is the event set once inside, lParam the one that releases it.
+constexpr UINT hold_message = WM_APP + 41;
 
 }  // namespace
 
@@ -94,6 +96,11 @@ WindowThread::WindowThread(std::function<void()> make) : ready_(CreateEventW(nul
         SetEvent(reinterpret_cast<HANDLE>(msg.lParam));
         continue;
       }
+      if (msg.hwnd == nullptr && msg.message == hold_message) {
+        SetEvent(reinterpret_cast<HANDLE>(msg.wParam));
+        WaitForSingleObject(reinterpret_cast<HANDLE>(msg.lParam), INFINITE);
+        continue;
+      }
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
@@ -112,6 +119,13 @@ void WindowThread::run(std::function<void()> work) {
   PostThreadMessageW(id_, run_message, reinterpret_cast<WPARAM>(&work), reinterpret_cast<LPARAM>(done));
   WaitForSingleObject(done, INFINITE);
   CloseHandle(done);
+}
+
+void WindowThread::hold(HANDLE release) {
+  HANDLE inside = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  PostThreadMessageW(id_, hold_message, reinterpret_cast<WPARAM>(inside), reinterpret_cast<LPARAM>(release));
+  WaitForSingleObject(inside, INFINITE);
+  CloseHandle(inside);
 }
 
 PostedStream::PostedStream(HWND target, Seen& seen) : target_(target), seen_(seen) {

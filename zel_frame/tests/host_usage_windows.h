@@ -50,6 +50,9 @@ class WindowThread {
 
   // Runs `work` on the window thread and waits for it.
   void run(std::function<void()> work);
+  // Keeps the window thread busy, handling no message at all, until `release` is set; returns
+  // once the thread is inside that wait.
+  void hold(HANDLE release);
 
  private:
   std::thread thread_;
