@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "module_reference.h"
+#include "module_pin.h"
 
 namespace zel {
 
@@ -76,14 +76,12 @@ Link* find_link(HWND window, WNDPROC procedure) {
   return nullptr;
 }
 
-// Every link that goes counts the procedure out of a chain exactly once.
 void drop_link(HWND window, WNDPROC procedure) {
   auto& entries = links();
   for (auto it = entries.begin(); it != entries.end(); ++it) {
     if (it->window == window && it->procedure == procedure) {
       retire(*it);
       entries.erase(it);
-      procedure_left_chain();
       return;
     }
   }
@@ -126,6 +124,8 @@ LinkResult link_procedure_raw(HWND window, WNDPROC procedure, RecordNext record,
     return LinkResult::failed;
   }
   record(context, link.next);
+  // Before the procedure can first run: from here on the library is never unmapped.
+  pin_module();
   const WNDPROC replaced = swap_procedure(window, procedure);
   if (replaced == nullptr) {
     record(context, nullptr);
@@ -136,7 +136,6 @@ LinkResult link_procedure_raw(HWND window, WNDPROC procedure, RecordNext record,
     record(context, replaced);
   }
   links().push_back(link);  // room was reserved: no allocation
-  procedure_entered_chain();
   return LinkResult::linked;
 }
 

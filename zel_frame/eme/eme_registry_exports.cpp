@@ -6,7 +6,6 @@
 
 #include "child_table.h"
 #include "eme_routines.h"
-#include "module_reference.h"
 #include "subclass_chain.h"
 
 namespace zel {
@@ -147,7 +146,6 @@ int32_t zel_eme_install(void* window, int32_t capacity) {
   set_class_fill(host);
   subclass_host(host, data);
   load_dwm();
-  settle_module_reference();
   return ZEL_EME_OK;
 }
 
@@ -176,7 +174,6 @@ int32_t zel_eme_uninstall(void* window) {
     if (data->children[i].hwnd != nullptr) unhook_child_tree(data->children[i].hwnd);
   }
   free_record(data);
-  settle_module_reference();
   return ZEL_EME_OK;
 }
 
@@ -193,7 +190,6 @@ int32_t zel_eme_add_child(void* window, void* child_window, int32_t x, int32_t y
   }
   if (child != nullptr) hook_child_tree(child);
   set_managed(child, true);
-  settle_module_reference();
   return ZEL_EME_OK;
 }
 
@@ -216,7 +212,6 @@ int32_t zel_eme_remove_child(void* window, void* child_window) {
   set_managed(child, false);
   set_managed_hidden(child, false);
   if (child != nullptr) unhook_child_tree(child);
-  settle_module_reference();
   return ZEL_EME_OK;
 }
 

@@ -484,37 +484,3 @@ TEST(FrameLayout, CopiesTheSeventeenValues) {
 
 }  // namespace
 }  // namespace zel
-
-// ---- the library's hold on its own module --------------------------------------------------
-
-#include "module_hold.h"
-
-namespace {
-
-struct HoldCase {
-  const char* why;
-  int32_t in_chains;
-  bool held;
-  bool may_give_back;
-  zel::ModuleStep step;
-  bool held_after;
-};
-
-TEST(ModuleHold, TakenWithTheFirstProcedureGivenBackOnlyWhereItIsSafe) {
-  const HoldCase cases[] = {
-      {"first procedure in a chain: take", 1, false, false, zel::ModuleStep::take, true},
-      {"more procedures, already held: nothing", 3, true, true, zel::ModuleStep::none, true},
-      {"last one gone inside an export: give back", 0, true, true, zel::ModuleStep::give_back, false},
-      {"last one gone inside a window procedure: kept until an export", 0, true, false, zel::ModuleStep::none, true},
-      {"a new procedure while the old reference is still held: no second one", 1, true, false,
-       zel::ModuleStep::none, true},
-      {"nothing held, nothing in chains: nothing", 0, false, true, zel::ModuleStep::none, false},
-  };
-  for (const HoldCase& c : cases) {
-    zel::ModuleHold hold{c.in_chains, c.held};
-    EXPECT_EQ(zel::settle_module_hold(hold, c.may_give_back), c.step) << c.why;
-    EXPECT_EQ(hold.held, c.held_after) << c.why;
-  }
-}
-
-}  // namespace

@@ -24,6 +24,12 @@ constexpr UINT run_message = WM_APP + 40;
 // Holds the window thread: wParam is the event set once inside, lParam the one that releases it.
 constexpr UINT hold_message = WM_APP + 41;
 
+// A modal loop in miniature: the thread's messages are handled until `release` is set.
+void stay_inside(HANDLE inside, HANDLE release) {
+  SetEvent(inside);
+  while (MsgWaitForMultipleObjects(1, &release, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) pump_messages();
+}
+
 }  // namespace
 
 LRESULT CALLBACK own_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -42,6 +48,7 @@ LRESULT CALLBACK own_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
         return 0;
       case probe_message:
         seen->probe.fetch_add(1);
+        if (seen->release != nullptr) stay_inside(seen->inside, seen->release);
         return 0;
       case sync_message:
         seen->sync.fetch_add(1);

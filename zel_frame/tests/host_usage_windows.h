@@ -24,6 +24,10 @@ struct Seen {
   std::atomic<int> sync{0};
   std::atomic<int> erase{0};
   HANDLE marker = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  // When set, a probe stays inside the window's procedure, handling the thread's messages as a
+  // modal loop does, until `release` is set; `inside` is set once it is there.
+  HANDLE inside = nullptr;
+  HANDLE release = nullptr;
   ~Seen() { CloseHandle(marker); }
 };
 
