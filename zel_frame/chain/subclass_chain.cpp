@@ -1,7 +1,9 @@
 #include "subclass_chain.h"
 
-#include <array>
+#include <algorithm>
+#include <iterator>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "module_pin.h"
@@ -27,39 +29,63 @@ std::vector<Link>& links() {
   return *entries;
 }
 
-// The last links that left their windows' chains, with where they passed on to. A message the
+// The links that left their windows' chains, with where they passed on to. A message the
 // window's thread had already handed to the library's procedure when it left the chain (the
 // dispatcher read the procedure, then the window's procedure was put back and the record
 // forgotten) still arrives: it finds where to go here. Only a procedure running for a window
 // it holds no record and no link of ever looks, and that is only such a message, so a window
-// that later gets the same handle is never affected. Fixed size: nothing to clean up.
+// that later gets the same handle is never affected. Such a message can come as long as the
+// window exists, so an entry stays until the window goes: at WM_NCDESTROY when the library
+// still sees it, else when a later pruning finds the window gone.
 struct Retired {
-  HWND window;
   WNDPROC procedure;
   WNDPROC next;
 };
-std::array<Retired, 64> retired{};
-size_t retired_at = 0;
+
+std::unordered_map<HWND, std::vector<Retired>>& retired() {
+  static auto* entries = new std::unordered_map<HWND, std::vector<Retired>>();  // lives as long as the process
+  return *entries;
+}
+
+// Retired entries are checked for windows that are gone once their number has doubled since
+// the last check: the cost per retirement stays constant however many windows go.
+constexpr size_t min_retired_pruning = 64;
+size_t retired_pruning_at = min_retired_pruning;
+
+void prune_retired() {
+  auto& entries = retired();
+  for (auto it = entries.begin(); it != entries.end();) {
+    it = IsWindow(it->first) ? std::next(it) : entries.erase(it);
+  }
+  retired_pruning_at = std::max(min_retired_pruning, 2 * entries.size());
+}
 
 void retire(const Link& link) {
-  retired[retired_at] = {link.window, link.procedure, link.next};
-  retired_at = (retired_at + 1) % retired.size();
+  try {
+    std::vector<Retired>& procedures = retired()[link.window];
+    for (Retired& entry : procedures) {
+      if (entry.procedure == link.procedure) {
+        entry.next = link.next;  // the same window may leave more than once: the last one counts
+        return;
+      }
+    }
+    procedures.push_back({link.procedure, link.next});
+  } catch (const std::bad_alloc&) {
+    return;  // without memory a message already on its way goes to the default procedure
+  }
+  if (retired().size() >= retired_pruning_at) prune_retired();
 }
 
 WNDPROC retired_next(HWND window, WNDPROC procedure) {
-  // Newest first: the same window may have left more than once.
-  for (size_t i = 0; i < retired.size(); ++i) {
-    const Retired& entry = retired[(retired_at + retired.size() - 1 - i) % retired.size()];
-    if (entry.window == window && entry.procedure == procedure) return entry.next;
+  const auto found = retired().find(window);
+  if (found == retired().end()) return nullptr;
+  for (const Retired& entry : found->second) {
+    if (entry.procedure == procedure) return entry.next;
   }
   return nullptr;
 }
 
-void forget_retired(HWND window) {
-  for (Retired& entry : retired) {
-    if (entry.window == window) entry = Retired{};
-  }
-}
+void forget_retired(HWND window) { retired().erase(window); }
 
 class ChainLock {
  public:

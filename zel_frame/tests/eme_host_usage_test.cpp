@@ -361,6 +361,72 @@ TEST(ForeignSubclass, ABrowserWindowRegisteredAgainIsHookedOnce) {
   DestroyWindow(host);
 }
 
+// ---- a procedure pointer taken before the library let the window go --------------------------
+
+// A component that subclasses a window with a procedure it read earlier: the library's, read
+// before the library let the window go (as the system's dispatcher reads it for a message
+// already on its way). Everything it gets goes there.
+struct LateSubclass {
+  static WNDPROC& next() {
+    static WNDPROC saved = nullptr;
+    return saved;
+  }
+  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    return CallWindowProcW(next(), hwnd, message, wparam, lparam);
+  }
+};
+
+struct BurstCase {
+  const char* why;
+  // Lets many other windows go at once, after the window under test was let go.
+  void (*burst)(HWND host, HWND panel, std::vector<HWND>& windows);
+};
+
+TEST(LetGoWindows, AProcedureReadBeforeTheyWereLetGoStillFindsItsWayAfterABurst) {
+  const BurstCase cases[] = {
+      {"one browser with many inner windows removed",
+       [](HWND host, HWND panel, std::vector<HWND>& windows) {
+         HWND browser = create_child_window(panel, nullptr, 0, 0, 100, 100);
+         for (int i = 0; i < 80; ++i) windows.push_back(create_child_window(browser, nullptr, 0, 0, 10, 10));
+         zel_eme_add_child(host, browser, 0, 0, 0, 0);
+         zel_eme_remove_child(host, browser);
+       }},
+      {"a host with a dozen browsers uninstalled",
+       [](HWND host, HWND panel, std::vector<HWND>& windows) {
+         for (int b = 0; b < 12; ++b) {
+           HWND browser = create_child_window(panel, nullptr, 0, 0, 100, 100);
+           for (int i = 0; i < 6; ++i) windows.push_back(create_child_window(browser, nullptr, 0, 0, 10, 10));
+           zel_eme_add_child(host, browser, 0, 0, 0, 0);
+         }
+         zel_eme_uninstall(host);
+       }},
+  };
+  for (const BurstCase& c : cases) {
+    Seen host_seen;
+    Seen seen;
+    HWND host = create_top_level(&host_seen);
+    HWND window = create_child_window(host, &seen, 0, 0, 50, 50);
+    ASSERT_EQ(zel_eme_install(host, 4), 0);
+    ASSERT_EQ(zel_eme_add_child(host, window, 0, 0, 0, 0), 0);
+    const WNDPROC read_early = window_procedure(window);
+    ASSERT_NE(read_early, &own_procedure);
+    ASSERT_EQ(zel_eme_remove_child(host, window), 0);
+    ASSERT_EQ(window_procedure(window), &own_procedure);
+    LateSubclass::next() = read_early;
+    swap_procedure(window, &LateSubclass::proc);
+
+    std::vector<HWND> others;
+    c.burst(host, host, others);
+    SendMessageW(window, probe_message, 0, 0);
+    EXPECT_EQ(seen.probe.load(), 1) << c.why << ": the message went to the default procedure";
+
+    swap_procedure(window, &own_procedure);
+    zel_eme_uninstall(host);
+    DestroyWindow(host);
+    pump_messages();
+  }
+}
+
 // ---- the browser window that was to receive a requested sync goes -------------------------
 
 struct ReceiverCase {
