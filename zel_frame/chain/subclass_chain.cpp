@@ -21,13 +21,23 @@ struct Link {
 };
 
 // Serialises every link and unlink of the library and guards the links. Held only around
-// window-long calls and the callers' record updates, which send no message.
+// window-long calls, property calls and the callers' record updates, which send no message.
 SRWLOCK chain_lock = SRWLOCK_INIT;
 
 std::vector<Link>& links() {
   static auto* entries = new std::vector<Link>();  // lives as long as the process
   return *entries;
 }
+
+// Set on a window while it has links: a property goes with its window, so a link whose window
+// lacks it belongs to a window that went without the library's procedure seeing it (its thread
+// ended), and its handle may now name another window.
+constexpr wchar_t linked_property[] = L"ZelLinked";
+
+// Links of windows that are gone are looked for once the links have doubled since the last
+// look: the cost per link stays constant however many windows go unseen.
+constexpr size_t min_links_pruning = 64;
+size_t links_pruning_at = min_links_pruning;
 
 // The links that left their windows' chains, with where they passed on to. A message the
 // window's thread had already handed to the library's procedure when it left the chain (the
@@ -87,6 +97,32 @@ WNDPROC retired_next(HWND window, WNDPROC procedure) {
 
 void forget_retired(HWND window) { retired().erase(window); }
 
+bool has_link(HWND window) {
+  for (const Link& link : links()) {
+    if (link.window == window) return true;
+  }
+  return false;
+}
+
+// Everything kept for a window that is gone, or whose handle now names another window.
+void forget_window_unseen(HWND window) {
+  auto& entries = links();
+  entries.erase(std::remove_if(entries.begin(), entries.end(), [window](const Link& l) { return l.window == window; }),
+                entries.end());
+  forget_retired(window);
+}
+
+void prune_links() {
+  auto& entries = links();
+  const auto gone = [](const Link& link) {
+    if (IsWindow(link.window)) return false;
+    forget_retired(link.window);
+    return true;
+  };
+  entries.erase(std::remove_if(entries.begin(), entries.end(), gone), entries.end());
+  links_pruning_at = std::max(min_links_pruning, 2 * entries.size());
+}
+
 class ChainLock {
  public:
   ChainLock() { AcquireSRWLockExclusive(&chain_lock); }
@@ -108,6 +144,7 @@ void drop_link(HWND window, WNDPROC procedure) {
     if (it->window == window && it->procedure == procedure) {
       retire(*it);
       entries.erase(it);
+      if (!has_link(window)) RemovePropW(window, linked_property);
       return;
     }
   }
@@ -136,12 +173,16 @@ bool restore_if_current(HWND window, WNDPROC procedure, WNDPROC next) {
 LinkResult link_procedure_raw(HWND window, WNDPROC procedure, RecordNext record, void* context) {
   ChainLock lock;
   if (Link* link = find_link(window, procedure); link != nullptr) {
-    // Still in the chain (behind a later subclass, or waiting for a posted message): swapping
-    // it in again would run it twice per message. It passes on to the same place as before.
-    record(context, link->next);
-    link->passing_through = false;
-    return LinkResult::revived;
+    if (GetPropW(window, linked_property) != nullptr) {
+      // Still in the chain (behind a later subclass, or waiting for a posted message):
+      // swapping it in again would run it twice per message. It passes on to the same place.
+      record(context, link->next);
+      link->passing_through = false;
+      return LinkResult::revived;
+    }
+    forget_window_unseen(window);  // a new window with the handle of one that went unseen
   }
+  if (links().size() >= links_pruning_at) prune_links();
   Link link{window, procedure, current_procedure(window), false};
   try {
     links().reserve(links().size() + 1);
@@ -152,8 +193,10 @@ LinkResult link_procedure_raw(HWND window, WNDPROC procedure, RecordNext record,
   record(context, link.next);
   // Before the procedure can first run: from here on the library is never unmapped.
   pin_module();
+  SetPropW(window, linked_property, reinterpret_cast<HANDLE>(1));
   const WNDPROC replaced = swap_procedure(window, procedure);
   if (replaced == nullptr) {
+    if (!has_link(window)) RemovePropW(window, linked_property);
     record(context, nullptr);
     return LinkResult::failed;
   }
@@ -208,6 +251,11 @@ bool is_passing_through(HWND window, WNDPROC procedure) {
   ChainLock lock;
   const Link* link = find_link(window, procedure);
   return link != nullptr && link->passing_through;
+}
+
+void forget_links_of_gone_window(HWND window) {
+  ChainLock lock;
+  forget_window_unseen(window);
 }
 
 void unlink_at_destroy(HWND window, WNDPROC procedure, WNDPROC next) {

@@ -34,6 +34,10 @@ int32_t find_child(const EmeData& data, HWND child);
 // A registered child's window is being destroyed: its entry (in its parent's table) is never
 // moved again, and no sync is posted to it.
 void note_child_destroyed(HWND window);
+// A child of the host is found gone although no message told the library (its thread ended):
+// its entry is marked destroyed and everything the library kept for the window is dropped.
+// Takes the lock itself; call it without.
+void forget_dead_child(HWND host, HWND window);
 
 // The syncs posted to browser windows and not handled yet.
 PostedSyncs& posted_syncs();
@@ -89,6 +93,7 @@ class Win32SyncPlatform final : public SyncPlatform {
   bool find_table(WindowHandle host, HostTable* table) override;
   bool known_alive(WindowHandle window) override;
   bool window_exists(WindowHandle window) override;
+  void forget_dead(WindowHandle host, WindowHandle window) override;
   bool begin_batch(int32_t expected) override;
   bool add_to_batch(WindowHandle window, const Bounds& bounds, uint32_t flags) override;
   void commit_batch() override;

@@ -48,6 +48,10 @@ class SyncPlatform {
   // The window still exists and can be positioned. May ask the window server: never under the
   // lock. Sends no message.
   virtual bool window_exists(WindowHandle window) = 0;
+  // The window of one of the host's children is gone although no message told the library (its
+  // thread ended): its entry is marked destroyed and what the library kept for it is dropped.
+  // Never under the lock; may post messages.
+  virtual void forget_dead(WindowHandle host, WindowHandle window) = 0;
 
   virtual bool begin_batch(int32_t expected) = 0;
   // False: the entry could not be added and the platform has dropped the whole batch.

@@ -467,6 +467,52 @@ TEST(RequestedSync, IsNotLostWhenItsReceiverGoes) {
   }
 }
 
+// ---- a browser window destroyed by its thread's end -----------------------------------------
+
+struct DeadBrowserCase {
+  const char* why;
+  // Moves the host's children to their targets; the number moved, or -1 when it does not say.
+  int32_t (*sync)(HWND host);
+};
+
+TEST(BrowserThreadEnded, TheDeadWindowNeverHoldsTheLiveOnesBack) {
+  const DeadBrowserCase cases[] = {
+      {"zel_eme_sync", [](HWND h) { return zel_eme_sync(h); }},
+      {"zel_eme_sync_to", [](HWND h) { return zel_eme_sync_to(h); }},
+      {"zel_eme_request_sync, first posted to the dead window", [](HWND h) {
+         zel_eme_request_sync(h);
+         pump_messages();
+         return -1;
+       }},
+  };
+  for (const DeadBrowserCase& c : cases) {
+    Seen seen;
+    HWND host = create_top_level(&seen);
+    ASSERT_EQ(zel_eme_install(host, 4), 0);
+    // Registered first, so it is also the first choice for a requested sync.
+    HWND dead = create_on_ending_thread(host, &seen, 0, 0, 50, 50,
+                                        [host](HWND d) { zel_eme_add_child(host, d, 0, 0, 50, 50); });
+    ASSERT_FALSE(IsWindow(dead)) << "the system destroys a thread's windows when it ends";
+    HWND alive = create_child_window(host, &seen, 60, 0, 50, 50);
+    ASSERT_EQ(zel_eme_add_child(host, alive, 60, 0, 50, 50), 0);
+
+    for (int round = 0; round < 2; ++round) {
+      // The host lays out every view it knows, the dead one too.
+      zel_eme_set_bounds(host, dead, 0, 0, 40 + round, 40);
+      zel_eme_set_bounds(host, alive, 100 + round, 80, 70, 60);
+      const int32_t moved = c.sync(host);
+      if (moved >= 0) {
+        EXPECT_EQ(moved, 1) << c.why << ", round " << round;
+      }
+      EXPECT_TRUE(placed_at(alive, 100 + round, 80, 70, 60)) << c.why << ", round " << round;
+    }
+    EXPECT_EQ(zel_eme_get_child_count(host), 2) << c.why << ": the host still removes the dead one";
+    EXPECT_EQ(zel_eme_remove_child(host, dead), 0) << c.why;
+    zel_eme_uninstall(host);
+    DestroyWindow(host);
+  }
+}
+
 // ---- more children than one batch list holds ----------------------------------------------
 
 TEST(TwoPhaseSync, MovesEveryChangedChild) {
@@ -482,6 +528,35 @@ TEST(TwoPhaseSync, MovesEveryChangedChild) {
   EXPECT_EQ(zel_eme_sync(host), 70);
   for (int i = 0; i < 70; ++i) EXPECT_TRUE(placed_at(children[i], (i % 10) * 60, (i / 10) * 60, 50, 40)) << i;
   EXPECT_EQ(zel_eme_sync(host), 0) << "nothing left dirty";
+  zel_eme_uninstall(host);
+  DestroyWindow(host);
+}
+
+// A browser that closes while a two-phase sync runs: its window goes between the in-place
+// resize and the move, here from the size report of another child.
+HWND closes_during_sync = nullptr;
+void close_browser_on_report(void* /*child*/) {
+  if (closes_during_sync != nullptr) DestroyWindow(closes_during_sync);
+  closes_during_sync = nullptr;
+}
+
+TEST(TwoPhaseSync, AChildDestroyedBetweenThePhasesDoesNotHoldTheOthersBack) {
+  Seen seen;
+  HWND host = create_top_level(&seen, 0, 0, 800, 600);
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  HWND children[3];
+  for (int i = 0; i < 3; ++i) {
+    children[i] = create_child_window(host, &seen, i * 60, 0, 50, 50);
+    ASSERT_EQ(zel_eme_add_child(host, children[i], i * 60, 0, 50, 50), 0);
+    zel_eme_set_bounds(host, children[i], i * 100, 100, 90, 80);
+  }
+  closes_during_sync = children[1];
+  zel_eme_set_was_resized_callback(&close_browser_on_report);
+  EXPECT_EQ(zel_eme_sync(host), 2);
+  zel_eme_set_was_resized_callback(nullptr);
+  ASSERT_FALSE(IsWindow(children[1]));
+  EXPECT_TRUE(placed_at(children[0], 0, 100, 90, 80)) << "resized in place but never moved";
+  EXPECT_TRUE(placed_at(children[2], 200, 100, 90, 80)) << "resized in place but never moved";
   zel_eme_uninstall(host);
   DestroyWindow(host);
 }

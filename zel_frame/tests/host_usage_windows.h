@@ -38,6 +38,13 @@ LRESULT CALLBACK own_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
 HWND create_top_level(Seen* seen, int x = 40, int y = 40, int width = 600, int height = 400);
 HWND create_child_window(HWND parent, Seen* seen, int x, int y, int width, int height);
 
+// A browser window made by a thread that then ends, as a browser's thread does: the system
+// destroys the window with the thread, without a message to any of its procedures. `before_end`
+// runs on that thread with the window before it ends. The caller's thread handles its messages
+// meanwhile. Returns the window's (now dead) handle.
+HWND create_on_ending_thread(HWND parent, Seen* seen, int x, int y, int width, int height,
+                             const std::function<void(HWND)>& before_end = nullptr);
+
 WNDPROC window_procedure(HWND window);
 WNDPROC swap_procedure(HWND window, WNDPROC procedure);
 
