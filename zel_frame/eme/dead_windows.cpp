@@ -8,6 +8,19 @@
 
 namespace zel {
 
+namespace {
+
+// Returns the hosts whose syncs were on their way to the window.
+std::vector<WindowHandle> forget_gone_window(HWND window) {
+  std::vector<WindowHandle> syncs = posted_syncs().drop(window);
+  forget_links_of_gone_window(window);
+  // The window's property went with it; the reference it held on its paint state did not.
+  release_paint_state(forget_window(window).paint_state);
+  return syncs;
+}
+
+}  // namespace
+
 void forget_dead_child(HWND host, HWND window) {
   {
     EmeLock lock;
@@ -15,10 +28,13 @@ void forget_dead_child(HWND host, HWND window) {
       if (const int32_t index = find_child(*data, window); index >= 0) data->children[index].destroyed = 1;
     }
   }
-  const std::vector<WindowHandle> syncs = posted_syncs().drop(window);
-  forget_links_of_gone_window(window);
-  // The window's property went with it; the reference it held on its paint state did not.
-  release_paint_state(forget_window(window).paint_state);
+  std::vector<WindowHandle> syncs = forget_gone_window(window);
+  // The windows hooked with it went with the same thread, as a rule: each one gone goes too.
+  for (HWND inside : forget_hook_holds(window)) {
+    if (IsWindow(inside)) continue;
+    forget_hook_holds(inside);
+    for (WindowHandle waiting : forget_gone_window(inside)) syncs.push_back(waiting);
+  }
   for (WindowHandle waiting : syncs) request_sync_for(waiting);
 }
 

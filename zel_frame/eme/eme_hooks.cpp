@@ -1,24 +1,32 @@
-// Subclassing of browser windows: hook_window, unhook_window and the shared paint state.
+// Subclassing of browser windows: hook_window, unhook_window, the shared paint state, and
+// the holds that decide when a registered child and the windows inside it are hooked.
 #include <cstdlib>
+#include <mutex>
+#include <new>
 
+#include "descendants.h"
 #include "eme_routines.h"
+#include "hook_holds.h"
 #include "subclass_chain.h"
 
 namespace zel {
 
 namespace {
 
-BOOL CALLBACK hook_one(HWND window, LPARAM state) {
-  hook_window(window, reinterpret_cast<EmePaintState*>(state));
-  return TRUE;
-}
-
-BOOL CALLBACK unhook_one(HWND window, LPARAM /*unused*/) {
-  unhook_window(window);
-  return TRUE;
-}
-
 WNDPROC as_procedure(HANDLE value) { return reinterpret_cast<WNDPROC>(value); }
+
+// Serialises the registrations' hooking and unhooking with their holds, so that a window added
+// to one host while it leaves another ends hooked. Held across window-long and property calls
+// only, which send no message.
+std::mutex& registration_mutex() {
+  static auto* mutex = new std::mutex();  // lives as long as the process
+  return *mutex;
+}
+
+HookHolds& hook_holds() {
+  static auto* holds = new HookHolds();  // lives as long as the process
+  return *holds;
+}
 
 }  // namespace
 
@@ -73,10 +81,40 @@ void unhook_window(HWND window) {
   }
 }
 
-void hook_descendants(HWND window, EmePaintState* state) {
-  EnumChildWindows(window, &hook_one, reinterpret_cast<LPARAM>(state));
+void hook_registered_child(HWND child) {
+  std::lock_guard<std::mutex> lock(registration_mutex());
+  try {
+    // Holds of a window that is not hooked belong to one that had the handle and went unseen.
+    if (GetPropW(child, child_proc_property) == nullptr) hook_holds().forget(child);
+    if (!hook_holds().register_child(child)) return;  // hooked for its other registration
+  } catch (const std::bad_alloc&) {
+    return;  // without memory the child is registered but not hooked
+  }
+  auto* state = static_cast<EmePaintState*>(GetPropW(child, paint_state_property));
+  if (state == nullptr) state = static_cast<EmePaintState*>(std::calloc(1, sizeof(EmePaintState)));
+  if (state == nullptr) return;
+  hook_window(child, state);
+  for_each_descendant(child, [child, state](HWND inside) {
+    hook_window(inside, state);
+    try {
+      hook_holds().hold_inside(child, inside);
+    } catch (const std::bad_alloc&) {
+      // Not held: it is let go with the last window that holds it, or stays hooked.
+    }
+  });
+  if (state->refs == 0) std::free(state);  // no window took it
 }
 
-void unhook_descendants(HWND window) { EnumChildWindows(window, &unhook_one, 0); }
+bool unhook_registered_child(HWND child) {
+  std::lock_guard<std::mutex> lock(registration_mutex());
+  const HookHolds::Release release = hook_holds().unregister_child(child);
+  for (HWND window : release.unhook) unhook_window(window);
+  return release.last;
+}
+
+std::vector<HWND> forget_hook_holds(HWND window) {
+  std::lock_guard<std::mutex> lock(registration_mutex());
+  return hook_holds().forget(window);
+}
 
 }  // namespace zel

@@ -45,14 +45,16 @@ bool ensure_room(EmeData& data) {
 }
 
 // Registers the entry; 0, 1 when it was already registered, or the growth failure. An entry
-// of a window the library saw destroyed belongs to an earlier window with the same handle: it
-// is taken over by the new one.
+// of a window the library saw destroyed, or of one that is not hooked (a registered child is,
+// by its property), belongs to an earlier window with the same handle: the new one takes it
+// over.
 int32_t register_entry(HWND host, HWND child, const Bounds& bounds) {
+  const bool hooked = GetPropW(child, child_proc_property) != nullptr;
   EmeLock lock;
   EmeData* data = find_eme_data(host);
   if (data == nullptr || data->detached != 0) return ZEL_EME_ERR_NOT_INSTALLED;
   if (const int32_t index = find_child(*data, child); index >= 0) {
-    if (data->children[index].destroyed == 0) return 1;
+    if (data->children[index].destroyed == 0 && hooked) return 1;
     data->children[index] = new_entry(child, bounds);
     return ZEL_EME_OK;
   }
@@ -61,21 +63,6 @@ int32_t register_entry(HWND host, HWND child, const Bounds& bounds) {
   data->children[data->count] = new_entry(child, bounds);
   data->count += 1;
   return ZEL_EME_OK;
-}
-
-// The child and the windows inside it share one paint state.
-void hook_child_tree(HWND child) {
-  auto* state = static_cast<EmePaintState*>(GetPropW(child, paint_state_property));
-  if (state == nullptr) state = static_cast<EmePaintState*>(std::calloc(1, sizeof(EmePaintState)));
-  if (state == nullptr) return;
-  hook_window(child, state);
-  hook_descendants(child, state);
-  if (state->refs == 0) std::free(state);
-}
-
-void unhook_child_tree(HWND child) {
-  unhook_descendants(child);
-  unhook_window(child);
 }
 
 // Paints the host where the removed child was, so no stale content shows until it repaints.
@@ -171,7 +158,7 @@ int32_t zel_eme_uninstall(void* window) {
     forget();
   }
   for (int32_t i = 0; i < data->count; ++i) {
-    if (data->children[i].hwnd != nullptr) unhook_child_tree(data->children[i].hwnd);
+    if (data->children[i].hwnd != nullptr) unhook_registered_child(data->children[i].hwnd);
   }
   free_record(data);
   return ZEL_EME_OK;
@@ -188,7 +175,7 @@ int32_t zel_eme_add_child(void* window, void* child_window, int32_t x, int32_t y
     PositioningScope positioning;
     SetWindowPos(child, nullptr, x, y, width, height, place_and_show_flags);
   }
-  if (child != nullptr) hook_child_tree(child);
+  if (child != nullptr) hook_registered_child(child);
   set_managed(child, true);
   return ZEL_EME_OK;
 }
@@ -207,11 +194,16 @@ int32_t zel_eme_remove_child(void* window, void* child_window) {
     data->removed_at = GetTickCount64();
     data->index->remove(data->children, &data->count, index);
   }
-  fill_vacated_area(host, child);
-  ShowWindow(child, SW_HIDE);
+  // A child registered with another host stays as that host has it: a tab moved to another
+  // window is registered there before it leaves this one. Else it is hidden where it still
+  // lies inside this host.
+  if (child == nullptr || !unhook_registered_child(child)) return ZEL_EME_OK;
+  if (IsChild(host, child)) {
+    fill_vacated_area(host, child);
+    ShowWindow(child, SW_HIDE);
+  }
   set_managed(child, false);
   set_managed_hidden(child, false);
-  if (child != nullptr) unhook_child_tree(child);
   return ZEL_EME_OK;
 }
 

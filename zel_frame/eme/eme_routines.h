@@ -22,9 +22,16 @@ LRESULT CALLBACK child_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM
 void hook_window(HWND window, EmePaintState* state);
 // Undoes hook_window on one window and drops its paint-state reference.
 void unhook_window(HWND window);
-// hook_window / unhook_window on every descendant (all levels) of `window`.
-void hook_descendants(HWND window, EmePaintState* state);
-void unhook_descendants(HWND window);
+
+// The child is registered with one host more: on its first registration it and the windows
+// inside it are hooked and share one paint state.
+void hook_registered_child(HWND child);
+// The child is registered with one host less; the windows nothing holds any more are unhooked
+// (hook_holds.h). True when the child is registered with no host now.
+bool unhook_registered_child(HWND child);
+// The window is gone: what holds its hook, and what it holds, is forgotten. Returns the windows
+// it held, which were inside it.
+std::vector<HWND> forget_hook_holds(HWND window);
 // Drops one reference; frees the record with the last one.
 void release_paint_state(EmePaintState* state);
 

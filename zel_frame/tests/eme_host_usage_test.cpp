@@ -467,6 +467,112 @@ TEST(RequestedSync, IsNotLostWhenItsReceiverGoes) {
   }
 }
 
+// ---- windows shared between hosts ------------------------------------------------------------
+
+bool managed_mark(HWND window) { return GetPropW(window, L"ZelEmeManaged") != nullptr; }
+
+// An outside SetWindowPos that the library keeps away from a registered child.
+bool outside_move_blocked(HWND window) {
+  RECT before{};
+  GetWindowRect(window, &before);
+  SetWindowPos(window, nullptr, 3, 4, 33, 44, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT after{};
+  GetWindowRect(window, &after);
+  return EqualRect(&before, &after) != FALSE;
+}
+
+// An outside ShowWindow that the library keeps away from a child the host hid.
+bool outside_show_blocked(HWND window) {
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  return IsWindowVisible(window) == FALSE;
+}
+
+TEST(SharedWindows, ATabMovedToAnotherWindowStaysRegisteredThere) {
+  struct Case {
+    const char* why;
+    bool remove_first;  // removed from the old host before it is added to the new one
+  };
+  const Case cases[] = {
+      {"re-parented, added to the new host, then removed from the old one", false},
+      {"removed from the old host, re-parented, then added to the new one", true},
+  };
+  for (const Case& c : cases) {
+    Seen seen;
+    HWND old_host = create_top_level(&seen, 20, 20, 500, 400);
+    HWND new_host = create_top_level(&seen, 540, 20, 500, 400);
+    HWND tab = create_child_window(old_host, &seen, 0, 0, 100, 100);
+    ASSERT_EQ(zel_eme_install(old_host, 4), 0);
+    ASSERT_EQ(zel_eme_install(new_host, 4), 0);
+    ASSERT_EQ(zel_eme_add_child(old_host, tab, 0, 0, 100, 100), 0);
+    if (c.remove_first) {
+      ASSERT_EQ(zel_eme_remove_child(old_host, tab), 0);
+    }
+    SetParent(tab, new_host);
+    ASSERT_EQ(zel_eme_add_child(new_host, tab, 10, 20, 150, 120), 0);
+    if (!c.remove_first) {
+      ASSERT_EQ(zel_eme_remove_child(old_host, tab), 0);
+    }
+
+    EXPECT_TRUE(IsWindowVisible(tab)) << c.why;
+    EXPECT_TRUE(placed_at(tab, 10, 20, 150, 120)) << c.why;
+    EXPECT_NE(window_procedure(tab), &own_procedure) << c.why << ": unhooked";
+    EXPECT_TRUE(managed_mark(tab)) << c.why;
+    EXPECT_TRUE(outside_move_blocked(tab)) << c.why;
+    zel_eme_hide_child(tab);
+    EXPECT_TRUE(outside_show_blocked(tab)) << c.why;
+    EXPECT_EQ(zel_eme_get_child_count(old_host), 0) << c.why;
+    EXPECT_EQ(zel_eme_get_child_count(new_host), 1) << c.why;
+
+    ASSERT_EQ(zel_eme_remove_child(new_host, tab), 0);
+    EXPECT_EQ(window_procedure(tab), &own_procedure) << c.why << ": the last removal lets it go";
+    EXPECT_FALSE(managed_mark(tab)) << c.why;
+    zel_eme_uninstall(old_host);
+    zel_eme_uninstall(new_host);
+    DestroyWindow(old_host);
+    DestroyWindow(new_host);
+  }
+}
+
+TEST(SharedWindows, APanelThatIsAHostKeepsItsBrowsersWhenItLeavesItsOuterHost) {
+  struct Case {
+    const char* why;
+    void (*leave)(HWND outer, HWND panel);
+  };
+  const Case cases[] = {
+      {"removed from the outer host", [](HWND o, HWND p) { zel_eme_remove_child(o, p); }},
+      {"the outer host uninstalled", [](HWND o, HWND) { zel_eme_uninstall(o); }},
+  };
+  for (const Case& c : cases) {
+    Seen seen;
+    Seen browser_seen;
+    HWND outer = create_top_level(&seen, 20, 20, 600, 500);
+    HWND panel = create_child_window(outer, &seen, 0, 0, 400, 300);
+    HWND browser = create_child_window(panel, &browser_seen, 0, 0, 100, 100);
+    HWND hidden = create_child_window(panel, &browser_seen, 120, 0, 100, 100);
+    ASSERT_EQ(zel_eme_install(panel, 4), 0);
+    ASSERT_EQ(zel_eme_add_child(panel, browser, 0, 0, 100, 100), 0);
+    ASSERT_EQ(zel_eme_add_child(panel, hidden, 120, 0, 100, 100), 0);
+    zel_eme_hide_child(hidden);
+    ASSERT_EQ(zel_eme_install(outer, 4), 0);
+    ASSERT_EQ(zel_eme_add_child(outer, panel, 0, 0, 400, 300), 0);
+    c.leave(outer, panel);
+
+    EXPECT_NE(window_procedure(browser), &own_procedure) << c.why << ": the panel's browser was unhooked";
+    EXPECT_TRUE(outside_show_blocked(hidden)) << c.why << ": the hidden browser showed by its own ShowWindow";
+    EXPECT_TRUE(outside_move_blocked(browser)) << c.why;
+    zel_eme_set_bounds(panel, browser, 5, 6, 70, 60);
+    zel_eme_request_sync(panel);
+    pump_messages();
+    EXPECT_TRUE(placed_at(browser, 5, 6, 70, 60)) << c.why << ": the panel's requested sync did nothing";
+    EXPECT_EQ(browser_seen.sync.load(), 0) << c.why;
+
+    zel_eme_uninstall(panel);
+    zel_eme_uninstall(outer);
+    EXPECT_EQ(window_procedure(browser), &own_procedure) << c.why;
+    DestroyWindow(outer);
+  }
+}
+
 // ---- a browser window destroyed by its thread's end -----------------------------------------
 
 struct DeadBrowserCase {

@@ -1,5 +1,6 @@
 // The child table and the syncs without Windows: candidate selection and scoring, table
-// growth and removal, and what apply_pending and two_phase_sync ask of the platform,
+// growth and removal, the holds on a window shared between hosts, and what apply_pending and
+// two_phase_sync ask of the platform,
 // including position handlers that call back into the library during a commit.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "batch_count.h"
 #include "child_sync.h"
 #include "child_table.h"
+#include "hook_holds.h"
 #include "recording_sync_platform.h"
 #include "sync_candidates.h"
 
@@ -288,6 +290,70 @@ TEST(ChildTable, IndexFollowsRemovalsThatMoveTheLastEntry) {
               zel::find_child_index(table, count, window(i))) << i;
   }
   EXPECT_EQ(zel::find_child_index(table, count, &index, window(2)), -1);
+}
+
+// ---- registrations shared between hosts -------------------------------------------------------
+
+// Windows of the scenes: a tab T; a panel P that is a host of its own, with its browser B and
+// the window I inside B; the window H inside P that is no browser.
+TEST(HookHolds, ARegistrationIsUndoneOnlyByTheLastHostThatHoldsTheWindow) {
+  const zel::WindowHandle T = window(1), P = window(2), B = window(3), I = window(4), H = window(5);
+  using Unhook = std::vector<zel::WindowHandle>;
+
+  {  // a tab moved to another window: registered there before it leaves the first one
+    zel::HookHolds holds;
+    EXPECT_TRUE(holds.register_child(T)) << "the first registration hooks";
+    EXPECT_FALSE(holds.register_child(T)) << "the second one finds it hooked";
+    const auto first = holds.unregister_child(T);
+    EXPECT_FALSE(first.last);
+    EXPECT_EQ(first.unhook, Unhook{});
+    EXPECT_EQ(holds.registrations(T), 1);
+    const auto second = holds.unregister_child(T);
+    EXPECT_TRUE(second.last);
+    EXPECT_EQ(second.unhook, Unhook{T});
+    EXPECT_FALSE(holds.held(T));
+  }
+  {  // a panel registered with an outer host leaves it: its own browser stays hooked
+    zel::HookHolds holds;
+    EXPECT_TRUE(holds.register_child(B));
+    holds.hold_inside(B, I);
+    EXPECT_TRUE(holds.register_child(P));
+    for (zel::WindowHandle inside : {B, I, H}) holds.hold_inside(P, inside);
+    const auto release = holds.unregister_child(P);
+    EXPECT_TRUE(release.last);
+    EXPECT_EQ(release.unhook, (Unhook{H, P}));
+    EXPECT_TRUE(holds.held(B));
+    EXPECT_TRUE(holds.held(I));
+    EXPECT_EQ(holds.unregister_child(B).unhook, (Unhook{I, B}));
+  }
+  {  // the panel's browser leaves the panel while the panel is registered: the panel holds it
+    zel::HookHolds holds;
+    holds.register_child(B);
+    holds.hold_inside(B, I);
+    holds.register_child(P);
+    for (zel::WindowHandle inside : {B, I, H}) holds.hold_inside(P, inside);
+    const auto release = holds.unregister_child(B);
+    EXPECT_TRUE(release.last) << "registered with no host";
+    EXPECT_EQ(release.unhook, Unhook{}) << "still hooked with the panel";
+    EXPECT_EQ(holds.unregister_child(P).unhook, (Unhook{B, I, H, P}));
+  }
+  {  // a registered window that is gone holds nothing and is held by nothing
+    zel::HookHolds holds;
+    holds.register_child(B);
+    holds.hold_inside(B, I);
+    holds.register_child(P);
+    holds.hold_inside(P, B);
+    EXPECT_EQ(holds.forget(B), Unhook{I});
+    EXPECT_FALSE(holds.held(B));
+    EXPECT_FALSE(holds.held(I));
+    EXPECT_EQ(holds.unregister_child(P).unhook, Unhook{P});
+  }
+  {  // a window the holds never knew (gone and forgotten) is let go by its removal
+    zel::HookHolds holds;
+    const auto release = holds.unregister_child(T);
+    EXPECT_TRUE(release.last);
+    EXPECT_EQ(release.unhook, Unhook{T});
+  }
 }
 
 // ---- what the syncs ask of the platform -----------------------------------------------------
