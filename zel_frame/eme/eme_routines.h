@@ -149,4 +149,8 @@ LRESULT paint_hooked_window(HWND window, EmePaintState* state);
 bool is_size_report(HWND window, UINT message, LPARAM lparam);
 void report_resize(HWND window);
 
+// The hosts that held back a size report since drag mode last ended, for the drain at its end
+// (drag mode is one switch for every host). Under the lock only.
+std::vector<HWND>& hosts_with_held_back_reports();
+
 }  // namespace zel
