@@ -247,12 +247,6 @@ LRESULT pass_through_message(HWND window, WNDPROC procedure, UINT message, WPARA
   return call_next(next, window, message, wparam, lparam);
 }
 
-bool is_passing_through(HWND window, WNDPROC procedure) {
-  ChainLock lock;
-  const Link* link = find_link(window, procedure);
-  return link != nullptr && link->passing_through;
-}
-
 void forget_links_of_gone_window(HWND window) {
   ChainLock lock;
   forget_window_unseen(window);

@@ -46,25 +46,13 @@ void hook_window(HWND window, EmePaintState* state) {
   }
   if (GetPropW(window, child_proc_property) != nullptr) return;
 
-  // An early-paint subclass put on by another component drops out of the chain: messages go
-  // on to the procedure it replaced. Only when it is the procedure the library replaces: a
-  // window still passing through the library's procedure keeps where that passes on to.
-  const WNDPROC early = is_passing_through(window, &child_wnd_proc)
-                            ? nullptr
-                            : as_procedure(GetPropW(window, early_paint_proc_property));
-  // The first record is made before the swap; a second one means the swap replaced another
-  // procedure than expected (or failed), and then the early-paint subclass is not skipped.
-  bool first = true;
-  bool skipped_early = false;
-  const LinkResult linked = link_procedure(window, &child_wnd_proc, [&](WNDPROC next) {
-    skipped_early = first && early != nullptr && next != nullptr;
-    first = false;
-    record_hooked(window, skipped_early ? early : next);
-  });
-  if (linked == LinkResult::linked && skipped_early) {
-    RemovePropW(window, early_paint_proc_property);
-    RemovePropW(window, early_paint_tick_property);
-  }
+  // Messages go on to the procedure the library replaces, whatever it is. Another component's
+  // early-paint subclass ("MorvEarlyPaintProc" names the procedure it replaced) stays in the
+  // chain: the window's current procedure may be it or a later subclass that passes on to it,
+  // and nothing tells the two apart, so skipping to the early-paint's predecessor could cut a
+  // later subclass out for good. The library answers the paints itself (child_wnd_proc), so the
+  // early-paint subclass no longer paints while the window is registered.
+  link_procedure(window, &child_wnd_proc, [window](WNDPROC next) { record_hooked(window, next); });
 }
 
 void unhook_window(HWND window) {
