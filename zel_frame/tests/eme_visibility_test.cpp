@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "eme_data.h"
@@ -226,45 +227,53 @@ TEST_F(EmeVisibility, DarkenBrowserSetsTheClassBackgroundOfTheWindowTree) {
   HWND other_class = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, a_, nullptr,
                                      GetModuleHandleW(nullptr), nullptr);
   zel_eme_darken_browser(a_, 10, 20, 30);
-  const auto expected = GetClassLongPtrW(a_, GCLP_HBRBACKGROUND);
-  EXPECT_NE(expected, 0);
-  EXPECT_EQ(GetClassLongPtrW(other_class, GCLP_HBRBACKGROUND), expected) << "descendants of another class too";
-  LOGBRUSH info{};
-  ASSERT_NE(GetObjectW(reinterpret_cast<HBRUSH>(expected), sizeof(info), &info), 0);
-  EXPECT_EQ(info.lbColor, RGB(10, 20, 30));
+  for (HWND window : {a_, other_class}) {
+    LOGBRUSH info{};
+    ASSERT_NE(GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(window, GCLP_HBRBACKGROUND)), sizeof(info), &info),
+              0);
+    EXPECT_EQ(info.lbColor, RGB(10, 20, 30)) << "descendants of another class too";
+  }
+  EXPECT_NE(GetClassLongPtrW(other_class, GCLP_HBRBACKGROUND), GetClassLongPtrW(a_, GCLP_HBRBACKGROUND))
+      << "each class a brush of its own";
   DestroyWindow(other_class);
 }
 
-TEST_F(EmeVisibility, SuppressParentEraseUsesTheFillBrushAndClipsChildren) {
+TEST_F(EmeVisibility, SuppressParentEraseUsesTheFillColourAndClipsChildren) {
   SetWindowLongW(b_, GWL_STYLE, GetWindowLongW(b_, GWL_STYLE) & ~(WS_CLIPCHILDREN | WS_CLIPSIBLINGS));
   zel_eme_set_fill_color(1, 2, 3);
   zel_eme_suppress_parent_erase(b_);
   EXPECT_EQ((GetWindowLongW(b_, GWL_STYLE) & (WS_CLIPCHILDREN | WS_CLIPSIBLINGS)),
             static_cast<LONG>(WS_CLIPCHILDREN | WS_CLIPSIBLINGS));
-  zel_eme_darken_browser(a_, 1, 2, 3);
-  EXPECT_EQ(GetClassLongPtrW(b_, GCLP_HBRBACKGROUND), GetClassLongPtrW(a_, GCLP_HBRBACKGROUND))
-      << "the fill and the darkening share one brush per colour";
+  LOGBRUSH info{};
+  ASSERT_NE(GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(b_, GCLP_HBRBACKGROUND)), sizeof(info), &info), 0);
+  EXPECT_EQ(info.lbColor, RGB(1, 2, 3));
 }
 
-// --- brushes do not leak -------------------------------------------------------------------
+// --- brushes do not leak, and a class background is never a brush anything else uses -------
 
-TEST_F(EmeVisibility, ThousandsOfColourChangesCreateOneBrushPerColour) {
-  const int before = eme_seam::brushes_created();
-  HBRUSH first_dark = nullptr;
-  for (int i = 0; i < 5000; ++i) {
-    zel_eme_darken_browser(a_, 100 + i % 2, 0, 0);  // two colours
-    zel_eme_set_fill_color(0, 100 + i % 3, 0);        // three colours
-    if (i % 2 == 0) {
-      const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(a_, GCLP_HBRBACKGROUND));
-      if (first_dark == nullptr) first_dark = brush;
-      EXPECT_EQ(brush, first_dark) << "the same colour gives the same brush, call " << i;
+TEST_F(EmeVisibility, AClassKeepsOneBrushOfItsOwnPerColourChange) {
+  const int created_before = eme_seam::brushes_created();
+  const int deleted_before = eme_seam::brushes_deleted();
+  HBRUSH previous = nullptr;
+  for (int i = 0; i < 2000; ++i) {
+    zel_eme_darken_browser(a_, 100 + i % 2, 0, 0);  // two colours in turn
+    zel_eme_set_fill_color(0, 100 + i % 3, 0);        // three colours in turn
+    const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(a_, GCLP_HBRBACKGROUND));
+    if (previous != nullptr && brush != previous) {
+      EXPECT_EQ(GetObjectType(previous), 0u) << "the class's earlier brush was not deleted, call " << i;
     }
+    previous = brush;
   }
-  EXPECT_EQ(eme_seam::brushes_created() - before, 5);
+  zel_eme_darken_browser(a_, 101, 0, 0);
+  zel_eme_darken_browser(a_, 101, 0, 0);
+  EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongPtrW(a_, GCLP_HBRBACKGROUND)), previous)
+      << "the colour the class has already: nothing changes";
+  const int alive = (eme_seam::brushes_created() - created_before) - (eme_seam::brushes_deleted() - deleted_before);
+  EXPECT_LE(alive, 3 + 16 + 1) << "one per class, the fills' recent colours and the dark one";
 }
 
 TEST_F(EmeVisibility, AnimatedColoursKeepTheLiveBrushesBoundedAndNeverDeleteOneInUse) {
-  // The host's class got the fill brush of the colour at install; the swap below hides b_.
+  // The host's class got a brush of the fill colour at install; the swap below hides b_.
   const auto host_class_brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(host_, GCLP_HBRBACKGROUND));
   // A window of a class of its own whose erase the host suppresses.
   HWND plain_parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 900, 50, 200, 200, nullptr, nullptr,
@@ -296,10 +305,78 @@ TEST_F(EmeVisibility, AnimatedColoursKeepTheLiveBrushesBoundedAndNeverDeleteOneI
   // The erase of a hooked window fills with the current colour.
   repaint(host_);
   EXPECT_EQ(pixel(a_, 150, 100), RGB(19999 & 0xFF, (19999 >> 8) & 0xFF, 2));
-  // A colour used again gets the same brush while it is still in use.
-  zel_eme_darken_browser(b_, 19999 & 0xFF, (19999 >> 8) & 0xFF, 1);
-  EXPECT_EQ(GetClassLongPtrW(b_, GCLP_HBRBACKGROUND), GetClassLongPtrW(a_, GCLP_HBRBACKGROUND));
   DestroyWindow(plain_parent);
+}
+
+// The colour an erase of a hooked window paints, read back from a memory device context.
+COLORREF erase_colour(HWND window) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  RECT all{0, 0, 16, 16};
+  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+  const COLORREF colour = GetPixel(memory, 5, 5);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  return colour;
+}
+
+// A class that is unregistered takes its background brush with it (the system deletes it): a
+// per-panel host class, or a component's class inside a browser that unloads.
+TEST_F(EmeVisibility, AClassThatGoesTakesNoBrushOfTheLibrarysFillsWithIt) {
+  const struct {
+    const char* why;
+    void (*give_class_background)(HWND window, COLORREF fill);
+  } cases[] = {
+      {"a host window of a class of its own", [](HWND w, COLORREF) { zel_eme_install(w, 4); }},
+      {"a window whose erase the host suppresses", [](HWND w, COLORREF) { zel_eme_suppress_parent_erase(w); }},
+      {"a window darkened in the fill colour",
+       [](HWND w, COLORREF fill) { zel_eme_darken_browser(w, GetRValue(fill), GetGValue(fill), GetBValue(fill)); }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const COLORREF fill = RGB(40 + n, 80, 120);
+    zel_eme_set_fill_color(GetRValue(fill), GetGValue(fill), GetBValue(fill));
+    ASSERT_EQ(erase_colour(a_), fill) << c.why;
+    const std::wstring name = L"ZelPanelClass" + std::to_wstring(n++);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = name.c_str();
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND panel = CreateWindowExW(0, name.c_str(), L"panel", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    c.give_class_background(panel, fill);
+    const auto class_brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(panel, GCLP_HBRBACKGROUND));
+    zel_eme_uninstall(panel);
+    DestroyWindow(panel);
+    ASSERT_TRUE(UnregisterClassW(name.c_str(), GetModuleHandleW(nullptr))) << c.why;
+    EXPECT_EQ(GetObjectType(class_brush), 0u) << c.why << ": the system deletes a class's background";
+
+    EXPECT_EQ(erase_colour(a_), fill) << c.why << ": the fills' brush went with the class";
+  }
+}
+
+TEST_F(EmeVisibility, ABackgroundTheLibraryDidNotMakeIsNeverDeleted) {
+  const HBRUSH own = CreateSolidBrush(RGB(9, 8, 7));
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = own;
+  wc.lpszClassName = L"ZelOwnBackground";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND window = CreateWindowExW(0, L"ZelOwnBackground", L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  zel_eme_darken_browser(window, 1, 1, 1);
+  zel_eme_suppress_parent_erase(window);
+  EXPECT_EQ(GetObjectType(own), static_cast<DWORD>(OBJ_BRUSH)) << "the class's own brush belongs to its owner";
+  DestroyWindow(window);
+  UnregisterClassW(L"ZelOwnBackground", GetModuleHandleW(nullptr));
+  DeleteObject(own);
 }
 
 TEST_F(EmeVisibility, ColoursForWindowsThatAreGoneKeepNoBrushAlive) {
