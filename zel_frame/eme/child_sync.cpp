@@ -141,6 +141,7 @@ int32_t smaller(int32_t a, int32_t b) { return a < b ? a : b; }
 
 struct ClipList {
   WindowHandle hwnd[max_sync_candidates];
+  ClipMemo memo[max_sync_candidates];
   int32_t size;
 };
 
@@ -153,14 +154,15 @@ void clip_to_covered(SyncPlatform& platform, const SyncSnapshot& snapshot, ClipL
     int32_t width = 0;
     int32_t height = 0;
     if (!platform.window_size(item.hwnd, &width, &height)) continue;
-    if (platform.clip_window(item.hwnd, smaller(width, item.target.width), smaller(height, item.target.height))) {
+    ClipMemo& memo = clipped.memo[clipped.size];
+    if (platform.clip_window(item.hwnd, smaller(width, item.target.width), smaller(height, item.target.height), &memo)) {
       clipped.hwnd[clipped.size++] = item.hwnd;
     }
   }
 }
 
 void unclip_all(SyncPlatform& platform, const ClipList& clipped) {
-  for (int32_t i = 0; i < clipped.size; ++i) platform.unclip_window(clipped.hwnd[i]);
+  for (int32_t i = 0; i < clipped.size; ++i) platform.unclip_window(clipped.hwnd[i], clipped.memo[i]);
 }
 
 // One round of a two-phase sync over a snapshot; -1 when the sync must stop (a batch failed
@@ -178,7 +180,7 @@ int32_t two_phase_round(SyncPlatform& platform, WindowHandle host, SyncSnapshot&
     const bool host_alive = keep_registered(platform, host, snapshot);
     platform.flush_compositor();
     for (int32_t i = 0; i < clipped.size; ++i) {
-      platform.unclip_window(clipped.hwnd[i]);
+      platform.unclip_window(clipped.hwnd[i], clipped.memo[i]);
       platform.fill_window(clipped.hwnd[i]);
     }
     if (!host_alive) return -1;

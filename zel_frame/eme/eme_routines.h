@@ -106,8 +106,8 @@ class Win32SyncPlatform final : public SyncPlatform {
   void commit_batch() override;
   void abandon_batch() override;
   bool window_size(WindowHandle window, int32_t* width, int32_t* height) override;
-  bool clip_window(WindowHandle window, int32_t width, int32_t height) override;
-  void unclip_window(WindowHandle window) override;
+  bool clip_window(WindowHandle window, int32_t width, int32_t height, ClipMemo* memo) override;
+  void unclip_window(WindowHandle window, const ClipMemo& memo) override;
   void fill_window(WindowHandle window) override;
   void flush_compositor() override;
 

@@ -457,6 +457,7 @@ TEST(SyncBatch, AFailedBatchRunsOnceMoreThenLeavesEveryChildDirty) {
       EXPECT_EQ(zel::applied_of(child), applied) << c.why;
     }
     EXPECT_EQ(p.of(Op::unclip).size(), p.of(Op::clip).size()) << c.why << ": every clip set is removed again";
+    EXPECT_EQ(p.mismatched_unclips, 0) << c.why << ": each window gets back what its own clip replaced";
     EXPECT_EQ(zel::in_batch_count(), 0) << c.why;
     // Nothing is carried on: the next sync moves whatever is left.
     p.fail_add_at = -1;

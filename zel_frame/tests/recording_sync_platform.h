@@ -145,11 +145,17 @@ class RecordingSyncPlatform final : public zel::SyncPlatform {
     *height = found->second.height;
     return true;
   }
-  bool clip_window(zel::WindowHandle window, int32_t width, int32_t height) override {
+  // The memo carries the window, so that each unclip can be matched with its clip.
+  bool clip_window(zel::WindowHandle window, int32_t width, int32_t height, zel::ClipMemo* memo) override {
     note({Op::clip, window, {0, 0, width, height}, 0});
+    *memo = {window, window};
     return true;
   }
-  void unclip_window(zel::WindowHandle window) override { note({Op::unclip, window, {}, 0}); }
+  void unclip_window(zel::WindowHandle window, const zel::ClipMemo& memo) override {
+    note({Op::unclip, window, {}, 0});
+    if (memo.own_region != window || memo.clip != window) ++mismatched_unclips;
+  }
+  int mismatched_unclips = 0;  // unclips given another window's memo
   void fill_window(zel::WindowHandle window) override { note({Op::fill, window, {}, 0}); }
   void flush_compositor() override { note({Op::flush, nullptr, {}, 0}); }
 
