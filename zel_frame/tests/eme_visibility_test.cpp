@@ -149,6 +149,26 @@ TEST_F(EmeVisibility, SwapShowsAtTargetsAndHidesInOneBatch) {
   DestroyWindow(loose);
 }
 
+// A swap between views of different sizes: the part of the hidden view that no shown view
+// covers is repainted by the host, so the hidden view's image does not stay there.
+TEST_F(EmeVisibility, ASwapRepaintsWhatTheHiddenViewUncovers) {
+  zel_eme_hide_child(b_);
+  zel_eme_set_bounds(host_, b_, 10, 10, 80, 60);  // the shown view is smaller
+  pump_messages();
+  ValidateRect(host_, nullptr);
+
+  void* hide[] = {a_};
+  void* show[] = {b_};
+  ASSERT_EQ(zel_eme_swap_children(host_, hide, 1, show, 1), 2);
+  HRGN update = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(host_, update, FALSE);
+  EXPECT_TRUE(PtInRegion(update, 150, 120)) << "the hidden view's area outside the shown one is not repainted";
+  DeleteObject(update);
+  pump_messages();
+  RECT left{};
+  EXPECT_FALSE(GetUpdateRect(host_, &left, FALSE)) << "the host repainted it";
+}
+
 TEST_F(EmeVisibility, SwapCounts) {
   HWND gone = create_browser(host_, 0, 0, 10, 10);
   DestroyWindow(gone);
