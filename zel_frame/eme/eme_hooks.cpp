@@ -39,12 +39,14 @@ void release_paint_state(EmePaintState* state) {
   if (state != nullptr && InterlockedDecrement(&state->refs) == 0) std::free(state);
 }
 
-void hook_window(HWND window, EmePaintState* state) {
+bool hook_window(HWND window, EmePaintState* state) {
   // The property, not the copy: someone else may have given the window a paint state.
+  bool attached = false;
   if (state != nullptr && GetPropW(window, paint_state_property) == nullptr) {
-    if (record_paint_state(window, state)) InterlockedIncrement(&state->refs);
+    attached = record_paint_state(window, state);
+    if (attached) InterlockedIncrement(&state->refs);
   }
-  if (GetPropW(window, child_proc_property) != nullptr) return;
+  if (GetPropW(window, child_proc_property) != nullptr) return true;
 
   // Messages go on to the procedure the library replaces, whatever it is. Another component's
   // early-paint subclass ("MorvEarlyPaintProc" names the procedure it replaced) stays in the
@@ -52,7 +54,17 @@ void hook_window(HWND window, EmePaintState* state) {
   // and nothing tells the two apart, so skipping to the early-paint's predecessor could cut a
   // later subclass out for good. The library answers the paints itself (child_wnd_proc), so the
   // early-paint subclass no longer paints while the window is registered.
-  link_procedure(window, &child_wnd_proc, [window](WNDPROC next) { record_hooked(window, next); });
+  if (link_procedure(window, &child_wnd_proc, [window](WNDPROC next) { record_hooked(window, next); }) !=
+      LinkResult::failed) {
+    return true;
+  }
+  // A window that cannot be subclassed (gone, or another process's) keeps nothing of the
+  // library. The caller frees a paint state that no window took.
+  if (attached) {
+    record_paint_state(window, nullptr);
+    InterlockedDecrement(&state->refs);
+  }
+  return false;
 }
 
 void unhook_window(HWND window) {
@@ -69,19 +81,26 @@ void unhook_window(HWND window) {
   }
 }
 
-void hook_registered_child(HWND child) {
+int32_t hook_registered_child(HWND child) {
   std::lock_guard<std::mutex> lock(registration_mutex());
   try {
     // Holds of a window that is not hooked belong to one that had the handle and went unseen.
     if (GetPropW(child, child_proc_property) == nullptr) hook_holds().forget(child);
-    if (!hook_holds().register_child(child)) return;  // hooked for its other registration
+    if (!hook_holds().register_child(child)) return ZEL_EME_OK;  // hooked for its other registration
   } catch (const std::bad_alloc&) {
-    return;  // without memory the child is registered but not hooked
+    return ZEL_EME_ERR_TABLE_GROWTH;
   }
   auto* state = static_cast<EmePaintState*>(GetPropW(child, paint_state_property));
   if (state == nullptr) state = static_cast<EmePaintState*>(std::calloc(1, sizeof(EmePaintState)));
-  if (state == nullptr) return;
-  hook_window(child, state);
+  if (state == nullptr) {
+    hook_holds().unregister_child(child);
+    return ZEL_EME_ERR_TABLE_GROWTH;
+  }
+  if (!hook_window(child, state)) {
+    hook_holds().unregister_child(child);
+    if (state->refs == 0) std::free(state);
+    return ZEL_EME_ERR_HOOK_FAILED;
+  }
   for_each_descendant(child, [child, state](HWND inside) {
     hook_window(inside, state);
     try {
@@ -91,6 +110,7 @@ void hook_registered_child(HWND child) {
     }
   });
   if (state->refs == 0) std::free(state);  // no window took it
+  return ZEL_EME_OK;
 }
 
 bool unhook_registered_child(HWND child) {

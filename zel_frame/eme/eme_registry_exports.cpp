@@ -23,12 +23,20 @@ void add_clip_children(HWND host) {
 }
 
 // Where host_wnd_proc passes messages on is recorded before it is swapped in, so the first
-// message the host's thread hands it already goes on.
-void subclass_host(HWND host, EmeData* data) {
-  link_procedure(host, &host_wnd_proc, [data](WNDPROC next) {
-    EmeLock lock;
-    data->prev_proc = next == &host_wnd_proc ? nullptr : next;
-  });
+// message the host's thread hands it already goes on. False when the host cannot be subclassed.
+bool subclass_host(HWND host, EmeData* data) {
+  return link_procedure(host, &host_wnd_proc, [data](WNDPROC next) {
+           EmeLock lock;
+           data->prev_proc = next == &host_wnd_proc ? nullptr : next;
+         }) != LinkResult::failed;
+}
+
+// Takes a registration back whose hook failed: nothing of it is kept.
+void drop_entry(HWND host, HWND child) {
+  EmeLock lock;
+  EmeData* data = find_eme_data(host);
+  if (data == nullptr) return;
+  if (const int32_t index = find_child(*data, child); index >= 0) data->index->remove(data->children, &data->count, index);
 }
 
 // Makes room for one more entry; false when the table cannot grow (it stays as it was).
@@ -129,9 +137,16 @@ int32_t zel_eme_install(void* window, int32_t capacity) {
     // Attached before the subclass, so host_wnd_proc finds it from its first message.
     record_host_data(host, data);
   }
+  if (!subclass_host(host, data)) {
+    {
+      EmeLock lock;
+      record_host_data(host, nullptr);
+    }
+    free_record(data);
+    return ZEL_EME_ERR_HOOK_FAILED;
+  }
   add_clip_children(host);
   set_class_fill(host);
-  subclass_host(host, data);
   load_dwm();
   return ZEL_EME_OK;
 }
@@ -167,15 +182,20 @@ int32_t zel_eme_uninstall(void* window) {
 int32_t zel_eme_add_child(void* window, void* child_window, int32_t x, int32_t y, int32_t width, int32_t height) {
   const HWND host = as_window(window);
   const HWND child = as_window(child_window);
+  if (child == nullptr) return ZEL_EME_ERR_NULL_CHILD;
   const int32_t registered = register_entry(host, child, {x, y, width, height});
   if (registered == 1) return ZEL_EME_OK;
   if (registered != ZEL_EME_OK) return registered;
 
+  // Hooked before it is placed: a window that cannot be hooked is left as it was.
+  if (const int32_t hooked = hook_registered_child(child); hooked != ZEL_EME_OK) {
+    drop_entry(host, child);
+    return hooked;
+  }
   if (width > 0 && height > 0) {
     PositioningScope positioning;
     SetWindowPos(child, nullptr, x, y, width, height, place_and_show_flags);
   }
-  if (child != nullptr) hook_registered_child(child);
   set_managed(child, true);
   return ZEL_EME_OK;
 }

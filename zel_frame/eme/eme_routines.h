@@ -18,14 +18,16 @@ namespace zel {
 LRESULT CALLBACK host_wnd_proc(HWND host, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK child_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// Subclasses one window and gives it the paint state (a window that has one keeps it).
-void hook_window(HWND window, EmePaintState* state);
+// Subclasses one window and gives it the paint state (a window that has one keeps it). False
+// when the window cannot be subclassed; it then keeps nothing of the library.
+bool hook_window(HWND window, EmePaintState* state);
 // Undoes hook_window on one window and drops its paint-state reference.
 void unhook_window(HWND window);
 
 // The child is registered with one host more: on its first registration it and the windows
-// inside it are hooked and share one paint state.
-void hook_registered_child(HWND child);
+// inside it are hooked and share one paint state. 0, or the add_child result when the child
+// cannot be hooked (it is then held by nothing).
+int32_t hook_registered_child(HWND child);
 // The child is registered with one host less; the windows nothing holds any more are unhooked
 // (hook_holds.h). True when the child is registered with no host now.
 bool unhook_registered_child(HWND child);

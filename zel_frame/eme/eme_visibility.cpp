@@ -137,6 +137,7 @@ void zel_eme_hide_child(void* target) {
 int32_t zel_eme_swap_children(void* host_window, void* const* hide, int32_t hide_count, void* const* show,
                               int32_t show_count) {
   const HWND host = static_cast<HWND>(host_window);
+  if (swap_counts_refused(hide_count, show_count)) return ZEL_EME_ERR_NEGATIVE_COUNT;
   const int32_t expected = swap_batch_size(hide, hide_count, show, show_count);
   if (expected <= 0) return 0;
 

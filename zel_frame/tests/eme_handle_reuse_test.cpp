@@ -108,6 +108,27 @@ TEST(HandleReuse, ANewWindowWithAnOldHandleInheritsNothing) {
   }
 }
 
+// A browser that closed before its registration is refused, and nothing of it is kept: a new
+// browser window that gets its handle registers like any other.
+TEST(HandleReuse, ABrowserClosedBeforeItsRegistrationLeavesNothingForTheNextOne) {
+  Seen seen;
+  HWND host = create_top_level(&seen, 20, 20, 500, 400);
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  HWND closed = create_child_window(host, &seen, 0, 0, 100, 100);
+  DestroyWindow(closed);
+  ASSERT_EQ(zel_eme_add_child(host, closed, 0, 0, 100, 100), -4);
+
+  HWND reused = create_with_handle(closed, [&] { return create_child_window(host, &seen, 0, 0, 80, 80); });
+  ASSERT_NE(reused, nullptr) << "Wine gave the handle to no new window";
+  ASSERT_EQ(zel_eme_add_child(host, reused, 10, 10, 200, 200), 0);
+  EXPECT_NE(window_procedure(reused), &own_procedure) << "not subclassed: taken for registered already";
+  EXPECT_EQ(zel_eme_get_child_count(host), 1);
+
+  zel_eme_uninstall(host);
+  DestroyWindow(host);
+  pump_messages();
+}
+
 // A browser window whose thread ended went without any message to the library. A new browser
 // window that then gets its handle must be hooked like any other when it is registered.
 TEST(HandleReuse, ABrowserWindowGoneWithItsThreadIsNotTakenForTheNewOne) {

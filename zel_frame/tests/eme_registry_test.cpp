@@ -100,6 +100,36 @@ TEST_F(Registry, AddingHooksTheChildAndItsDescendantsWithOnePaintState) {
   EXPECT_EQ(zel_eme_get_child_count(host), 0);
 }
 
+// A window the library cannot subclass (here: one already destroyed) is not registered, and
+// nothing of it is kept; a null child is refused.
+TEST_F(Registry, AWindowThatCannotBeHookedIsNotRegistered) {
+  const HWND gone_host = create_test_window();
+  DestroyWindow(gone_host);
+  EXPECT_EQ(zel_eme_install(gone_host, 4), -4) << "the window procedure could not be replaced";
+  EXPECT_EQ(zel_eme_uninstall(gone_host), -1) << "no record was kept";
+  EXPECT_EQ(zel_eme_get_child_count(gone_host), 0);
+
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  const HWND kept = create_child(host, 0, 0, 40, 40);
+  ASSERT_EQ(zel_eme_add_child(host, kept, 0, 0, 40, 40), 0);
+  const HWND gone = create_child(host, 50, 0, 40, 40);
+  DestroyWindow(gone);
+  const struct {
+    const char* why;
+    HWND child;
+    int32_t result;
+  } cases[] = {
+      {"a browser window closed before its registration", gone, -4},
+      {"no window at all", nullptr, -3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zel_eme_add_child(host, c.child, 0, 0, 30, 30), c.result) << c.why;
+    EXPECT_EQ(zel_eme_get_child_count(host), 1) << c.why << ": an entry was kept";
+    EXPECT_EQ(zel_eme_remove_child(host, c.child), -2) << c.why << ": it is not registered";
+  }
+  EXPECT_EQ(zel_eme_sync(host), 0);
+}
+
 TEST_F(Registry, ChildWithoutPositiveSizeIsRegisteredWithoutMovingOrShowing) {
   ASSERT_EQ(zel_eme_install(host, 4), 0);
   const HWND child = create_child(host, 5, 6, 70, 80);

@@ -177,10 +177,33 @@ TEST_F(EmeVisibility, SwapCounts) {
   EXPECT_EQ(zel_eme_swap_children(host_, nullptr, 5, both, 2), 2) << "no hide list: its count is ignored";
   EXPECT_EQ(zel_eme_swap_children(host_, both, 0, both, 0), 0) << "nothing to do";
   EXPECT_EQ(zel_eme_swap_children(host_, one_gone, 1, nullptr, 0), 0) << "a destroyed window does not join";
-  EXPECT_EQ(zel_eme_swap_children(host_, both, INT32_MAX, both, -INT32_MAX), 0)
-      << "counts that sum to nothing open no batch (and never overflow)";
+  EXPECT_EQ(zel_eme_swap_children(host_, both, INT32_MAX, both, -INT32_MAX), -1)
+      << "a negative count is refused before the counts are added";
   EXPECT_TRUE(IsWindowVisible(a_));
   EXPECT_TRUE(IsWindowVisible(b_));
+}
+
+// A negative count is the caller's mistake: refused, and nothing is shown, hidden or marked.
+TEST_F(EmeVisibility, ASwapWithANegativeCountIsRefused) {
+  zel_eme_hide_child(b_);
+  void* hide[] = {a_};
+  void* show[] = {b_};
+  const struct {
+    const char* why;
+    int32_t hide_count;
+    int32_t show_count;
+  } cases[] = {
+      {"negative hide count", -1, 1},
+      {"negative show count", 1, -1},
+      {"both negative", -5, -2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zel_eme_swap_children(host_, hide, c.hide_count, show, c.show_count), -1) << c.why;
+    EXPECT_TRUE(IsWindowVisible(a_)) << c.why;
+    EXPECT_FALSE(hidden_mark(a_)) << c.why;
+    EXPECT_FALSE(IsWindowVisible(b_)) << c.why;
+    EXPECT_TRUE(hidden_mark(b_)) << c.why;
+  }
 }
 
 TEST_F(EmeVisibility, SwapOnAHostNotInstalledShowsInPlace) {

@@ -102,6 +102,22 @@ TEST(SwapMoves, ShowsFirstThenHidesEachInListOrder) {
   }
 }
 
+TEST(SwapCounts, ANegativeCountIsRefusedWhateverTheLists) {
+  const struct {
+    const char* why;
+    int32_t hide_count;
+    int32_t show_count;
+    bool refused;
+  } cases[] = {
+      {"both counts given", 2, 3, false},
+      {"nothing to do", 0, 0, false},
+      {"negative hide count", -1, 3, true},
+      {"negative show count", 3, -1, true},
+      {"the smallest count", INT32_MIN, 0, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swap_counts_refused(c.hide_count, c.show_count), c.refused) << c.why;
+}
+
 TEST(SwapMoves, NegativeCountsReadAsEmptyLists) {
   void* list[] = {handle(1)};
   EXPECT_TRUE(build_swap_moves(list, -1, list, INT32_MIN, nullptr, 0).empty());
