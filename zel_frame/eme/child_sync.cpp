@@ -155,7 +155,9 @@ void clip_to_covered(SyncPlatform& platform, const SyncSnapshot& snapshot, ClipL
     int32_t height = 0;
     if (!platform.window_size(item.hwnd, &width, &height)) continue;
     ClipMemo& memo = clipped.memo[clipped.size];
-    if (platform.clip_window(item.hwnd, smaller(width, item.target.width), smaller(height, item.target.height), &memo)) {
+    const int32_t covered_width = smaller(width, item.target.width);
+    const int32_t covered_height = smaller(height, item.target.height);
+    if (platform.clip_window(item.hwnd, covered_width, covered_height, &memo)) {
       clipped.hwnd[clipped.size++] = item.hwnd;
     }
   }

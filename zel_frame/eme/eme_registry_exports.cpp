@@ -36,7 +36,8 @@ void drop_entry(HWND host, HWND child) {
   EmeLock lock;
   EmeData* data = find_eme_data(host);
   if (data == nullptr) return;
-  if (const int32_t index = find_child(*data, child); index >= 0) data->index->remove(data->children, &data->count, index);
+  const int32_t index = find_child(*data, child);
+  if (index >= 0) data->index->remove(data->children, &data->count, index);
 }
 
 // Makes room for one more entry; false when the table cannot grow (it stays as it was).

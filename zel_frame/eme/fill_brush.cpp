@@ -68,7 +68,8 @@ void set_class_background(HWND window, COLORREF colour) {
   if (made == nullptr) return;
   // Zero is also the answer of a class that had no background: only the error tells failure.
   SetLastError(ERROR_SUCCESS);
-  const auto previous = reinterpret_cast<HBRUSH>(SetClassLongPtrW(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(made)));
+  const auto previous =
+      reinterpret_cast<HBRUSH>(SetClassLongPtrW(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(made)));
   if (previous == nullptr && GetLastError() != ERROR_SUCCESS) {
     DeleteObject(made);  // no class took it
     return;

@@ -9,7 +9,8 @@ namespace zel {
 // docked taskbar.
 LRESULT fill_min_max_info(const FrameData& data, HWND hwnd, WPARAM wparam, MINMAXINFO* info) {
   const Point offered{info->ptMaxTrackSize.x, info->ptMaxTrackSize.y};
-  const LRESULT result = CallWindowProcW(data.prev_proc, hwnd, WM_GETMINMAXINFO, wparam, reinterpret_cast<LPARAM>(info));
+  const LRESULT result =
+      CallWindowProcW(data.prev_proc, hwnd, WM_GETMINMAXINFO, wparam, reinterpret_cast<LPARAM>(info));
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
   if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return result;

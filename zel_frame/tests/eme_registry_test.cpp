@@ -257,7 +257,8 @@ TEST_F(Registry, TheEarlyPaintSubclassAndLaterOnesKeepTheirPlaceInTheChain) {
       Later::calls() = 0;
       clear_child_log();
       SendMessageW(child, WM_USER + 1, 0, 0);
-      EXPECT_EQ(Later::calls(), c.later == LaterKind::none ? 0 : 1) << c.why << when << ": the later subclass was cut out";
+      EXPECT_EQ(Later::calls(), c.later == LaterKind::none ? 0 : 1)
+          << c.why << when << ": the later subclass was cut out";
       EXPECT_EQ(EarlyPaint::calls(), 1) << c.why << when;
       EXPECT_EQ(child_saw(child, WM_USER + 1), 1) << c.why << when;
     };

@@ -496,7 +496,8 @@ TEST(SyncBatch, AWindowGoneWithoutAMessageIsForgottenAndTheOthersMove) {
     p.set_bounds(window(0), {0, 0, 7, 7});
     p.set_bounds(window(1), {0, 0, 7, 7});
     EXPECT_EQ(zel::apply_pending(p, host), 1) << c.why;
-    EXPECT_EQ(added_windows(p), (std::vector<zel::WindowHandle>{window(0)})) << c.why << ": the dead one is never added";
+    EXPECT_EQ(added_windows(p), (std::vector<zel::WindowHandle>{window(0)}))
+        << c.why << ": the dead one is never added";
   }
 }
 

@@ -343,7 +343,8 @@ TEST_F(EmeVisibility, AnimatedColoursKeepTheLiveBrushesBoundedAndNeverDeleteOneI
     EXPECT_NE(GetObjectW(in_use, sizeof(info), &info), 0) << "a brush a class uses was deleted";
   }
   LOGBRUSH darkened{};
-  ASSERT_NE(GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(a_, GCLP_HBRBACKGROUND)), sizeof(darkened), &darkened), 0);
+  const auto class_brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(a_, GCLP_HBRBACKGROUND));
+  ASSERT_NE(GetObjectW(class_brush, sizeof(darkened), &darkened), 0);
   EXPECT_EQ(darkened.lbColor, RGB(19999 & 0xFF, (19999 >> 8) & 0xFF, 1));
   // The erase of a hooked window fills with the current colour.
   repaint(host_);

@@ -145,6 +145,8 @@ TEST_P(InsideALibraryProcedure, UnloadingMeanwhileLeavesTheCodeMapped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Procedures, InsideALibraryProcedure, ::testing::ValuesIn(inside_cases),
-                         [](const ::testing::TestParamInfo<InsideCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<InsideCase>& instance) {
+                           return std::string(instance.param.name);
+                         });
 
 }  // namespace
