@@ -218,7 +218,7 @@ int32_t zel_eme_remove_child(void* window, void* child_window) {
   // A child registered with another host stays as that host has it: a tab moved to another
   // window is registered there before it leaves this one. Else it is hidden where it still
   // lies inside this host.
-  if (child == nullptr || !unhook_registered_child(child)) return ZEL_EME_OK;
+  if (!unhook_registered_child(child)) return ZEL_EME_OK;
   if (IsChild(host, child)) {
     fill_vacated_area(host, child);
     ShowWindow(child, SW_HIDE);
