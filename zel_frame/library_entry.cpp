@@ -34,9 +34,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
     DisableThreadLibraryCalls(module);
     zel::frame_lock_ensure();
   } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-    // Unloaded by FreeLibrary: nothing of the library runs any more (it holds its own module
-    // while any window runs its procedures), so the lock can go with it. At process exit
-    // (reserved non-null) other threads may have died holding it: it is left alone.
+    // Unloaded by FreeLibrary: no window ever ran the library's procedures (the first one pins
+    // the module for the process), so the lock can go with it. At process exit (reserved
+    // non-null) other threads may have died holding it: it is left alone.
     zel::frame_lock_ensure();
     DeleteCriticalSection(&zel::frame_lock);
   }

@@ -1,4 +1,4 @@
-// The library's one lock (frame_lock) and the library's hold on its own module.
+// The library's one lock (frame_lock).
 #pragma once
 
 namespace zel {

@@ -84,8 +84,12 @@ enum {
   ZEL_EME_ERR_NOT_INSTALLED = -1,    /* uninstall, add_child, remove_child */
   ZEL_EME_ERR_NO_RECORD_MEMORY = -2, /* install */
   ZEL_EME_ERR_NO_TABLE_MEMORY = -3,  /* install */
-  ZEL_EME_ERR_TABLE_GROWTH = -2,     /* add_child */
-  ZEL_EME_ERR_NOT_REGISTERED = -2    /* remove_child */
+  ZEL_EME_ERR_TABLE_GROWTH = -2,     /* add_child: no memory (the table cannot grow) */
+  ZEL_EME_ERR_NOT_REGISTERED = -2,   /* remove_child */
+  ZEL_EME_ERR_NULL_CHILD = -3,       /* add_child: the child is null */
+  ZEL_EME_ERR_HOOK_FAILED = -4,      /* install, add_child: the window's procedure cannot be replaced (the
+                                        window is gone, or belongs to another process); nothing is kept */
+  ZEL_EME_ERR_NEGATIVE_COUNT = -1    /* swap_children: a count is negative; nothing changes */
 };
 
 /* Called with a registered child whose size changed. */

@@ -65,8 +65,9 @@ inline LRESULT call_next(WNDPROC next, HWND window, UINT message, WPARAM wparam,
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-// True while `procedure` stays in the window's chain as a pass-through.
-bool is_passing_through(HWND window, WNDPROC procedure);
+// The window is gone without WM_NCDESTROY reaching the library's procedures (the system
+// destroys a thread's windows when it ends): its links and retired entries are dropped.
+void forget_links_of_gone_window(HWND window);
 
 // WM_NCDESTROY reached `procedure`: `next` is put back when `procedure` is the window's
 // current one, a pass-through entry is dropped, and the procedure no longer counts as being in

@@ -54,7 +54,7 @@ bool take_snapshot(SyncPlatform& platform, WindowHandle host, bool batched, int3
 }
 
 // Adds every item and commits once. When an add fails the platform has dropped the batch:
-// it is abandoned, nothing is committed, and the caller leaves every child dirty.
+// it is abandoned and nothing is committed.
 bool run_batch(SyncPlatform& platform, const SyncSnapshot& snapshot, uint32_t flags) {
   if (!platform.begin_batch(snapshot.size)) return false;
   for (int32_t i = 0; i < snapshot.size; ++i) {
@@ -67,6 +67,29 @@ bool run_batch(SyncPlatform& platform, const SyncSnapshot& snapshot, uint32_t fl
   }
   platform.commit_batch();
   return true;
+}
+
+// Leaves out the items whose windows are gone, asked outside the lock. The library thought them
+// alive (no message told it otherwise: their thread ended), so each is forgotten for good.
+void drop_dead(SyncPlatform& platform, WindowHandle host, SyncSnapshot& snapshot) {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < snapshot.size; ++i) {
+    if (!platform.window_exists(snapshot.item[i].hwnd)) {
+      platform.forget_dead(host, snapshot.item[i].hwnd);
+      continue;
+    }
+    snapshot.item[kept++] = snapshot.item[i];
+  }
+  snapshot.size = kept;
+}
+
+// One window that cannot be positioned makes the platform drop the whole batch: a failed batch
+// runs once more without the windows that are gone. False when that fails too; the caller then
+// leaves every child dirty.
+bool run_batch_once_more(SyncPlatform& platform, WindowHandle host, SyncSnapshot& snapshot, uint32_t flags) {
+  if (run_batch(platform, snapshot, flags)) return true;
+  drop_dead(platform, host, snapshot);
+  return snapshot.size == 0 || run_batch(platform, snapshot, flags);
 }
 
 // After a committed move. The commit sent position messages whose handlers (resize reports)
@@ -86,15 +109,28 @@ void record_applied(SyncPlatform& platform, WindowHandle host, const SyncSnapsho
   }
 }
 
-// Between the phases of a two-phase round: drops the children that are no longer registered;
-// false when the host itself is gone.
+// Between the phases of a two-phase round, whose first commit ran the children's position
+// handlers (a browser may have closed meanwhile): keeps the children still registered and not
+// destroyed, and asks about the ones not known alive outside the lock. False when the host
+// itself is gone.
 bool keep_registered(SyncPlatform& platform, WindowHandle host, SyncSnapshot& snapshot) {
-  TableLock lock(platform);
-  HostTable table{};
-  if (!platform.find_table(host, &table)) return false;
+  {
+    TableLock lock(platform);
+    HostTable table{};
+    if (!platform.find_table(host, &table)) return false;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < snapshot.size; ++i) {
+      SyncItem& item = snapshot.item[i];
+      const int32_t index = find_child_index(table.children, table.count, table.index, item.hwnd);
+      if (index < 0 || table.children[index].destroyed != 0) continue;
+      item.verify = !platform.known_alive(item.hwnd);
+      snapshot.item[kept++] = item;
+    }
+    snapshot.size = kept;
+  }
   int32_t kept = 0;
   for (int32_t i = 0; i < snapshot.size; ++i) {
-    if (find_child_index(table.children, table.count, table.index, snapshot.item[i].hwnd) < 0) continue;
+    if (snapshot.item[i].verify && !platform.window_exists(snapshot.item[i].hwnd)) continue;
     snapshot.item[kept++] = snapshot.item[i];
   }
   snapshot.size = kept;
@@ -105,6 +141,7 @@ int32_t smaller(int32_t a, int32_t b) { return a < b ? a : b; }
 
 struct ClipList {
   WindowHandle hwnd[max_sync_candidates];
+  ClipMemo memo[max_sync_candidates];
   int32_t size;
 };
 
@@ -117,14 +154,17 @@ void clip_to_covered(SyncPlatform& platform, const SyncSnapshot& snapshot, ClipL
     int32_t width = 0;
     int32_t height = 0;
     if (!platform.window_size(item.hwnd, &width, &height)) continue;
-    if (platform.clip_window(item.hwnd, smaller(width, item.target.width), smaller(height, item.target.height))) {
+    ClipMemo& memo = clipped.memo[clipped.size];
+    const int32_t covered_width = smaller(width, item.target.width);
+    const int32_t covered_height = smaller(height, item.target.height);
+    if (platform.clip_window(item.hwnd, covered_width, covered_height, &memo)) {
       clipped.hwnd[clipped.size++] = item.hwnd;
     }
   }
 }
 
 void unclip_all(SyncPlatform& platform, const ClipList& clipped) {
-  for (int32_t i = 0; i < clipped.size; ++i) platform.unclip_window(clipped.hwnd[i]);
+  for (int32_t i = 0; i < clipped.size; ++i) platform.unclip_window(clipped.hwnd[i], clipped.memo[i]);
 }
 
 // One round of a two-phase sync over a snapshot; -1 when the sync must stop (a batch failed
@@ -134,7 +174,7 @@ int32_t two_phase_round(SyncPlatform& platform, WindowHandle host, SyncSnapshot&
     PositioningScope positioning;
     ClipList clipped;
     clip_to_covered(platform, snapshot, clipped);
-    if (!run_batch(platform, snapshot, size_in_place_flags)) {
+    if (!run_batch_once_more(platform, host, snapshot, size_in_place_flags)) {
       unclip_all(platform, clipped);
       return -1;
     }
@@ -142,12 +182,12 @@ int32_t two_phase_round(SyncPlatform& platform, WindowHandle host, SyncSnapshot&
     const bool host_alive = keep_registered(platform, host, snapshot);
     platform.flush_compositor();
     for (int32_t i = 0; i < clipped.size; ++i) {
-      platform.unclip_window(clipped.hwnd[i]);
+      platform.unclip_window(clipped.hwnd[i], clipped.memo[i]);
       platform.fill_window(clipped.hwnd[i]);
     }
     if (!host_alive) return -1;
     if (snapshot.size == 0) return 0;
-    if (!run_batch(platform, snapshot, move_and_size_flags)) return -1;
+    if (!run_batch_once_more(platform, host, snapshot, move_and_size_flags)) return -1;
   }
   record_applied(platform, host, snapshot);
   platform.flush_compositor();
@@ -161,7 +201,7 @@ int32_t apply_pending(SyncPlatform& platform, WindowHandle host) {
   if (!take_snapshot(platform, host, true, 0, snapshot) || snapshot.size == 0) return 0;
   {
     PositioningScope positioning;
-    if (!run_batch(platform, snapshot, move_and_size_flags)) return 0;
+    if (!run_batch_once_more(platform, host, snapshot, move_and_size_flags)) return 0;
   }
   record_applied(platform, host, snapshot);
   return snapshot.size;

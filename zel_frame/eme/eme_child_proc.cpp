@@ -26,6 +26,7 @@ LRESULT on_nc_destroy(HWND window, WNDPROC saved, WPARAM wparam, LPARAM lparam) 
   RemovePropW(window, managed_hidden_property);
   RemovePropW(window, host_ptr_property);
   forget_window(window);
+  forget_hook_holds(window);
   release_paint_state(static_cast<EmePaintState*>(RemovePropW(window, paint_state_property)));
   request_again(syncs);
   return call_next(saved, window, WM_NCDESTROY, wparam, lparam);

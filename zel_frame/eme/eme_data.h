@@ -22,9 +22,7 @@ inline constexpr wchar_t child_proc_property[] = L"ZelEmeChildProc";
 inline constexpr wchar_t paint_state_property[] = L"ZelEmePaintState";
 inline constexpr wchar_t managed_property[] = L"ZelEmeManaged";
 inline constexpr wchar_t managed_hidden_property[] = L"ZelEmeManagedHidden";
-// Left on browser windows by other components; only read or removed here.
-inline constexpr wchar_t early_paint_proc_property[] = L"MorvEarlyPaintProc";
-inline constexpr wchar_t early_paint_tick_property[] = L"MorvEarlyPaintTick";
+// Left on browser windows by another component; only removed here, at WM_NCDESTROY.
 inline constexpr wchar_t host_ptr_property[] = L"EmeHostPtr";
 
 // Posted to a registered child: run a batched sync of the host in wParam on its thread.

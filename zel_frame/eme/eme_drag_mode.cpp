@@ -1,6 +1,7 @@
 // Drag mode: one switch for the whole library, while the host drags or resizes its layout.
-// The browser windows are told a size/move loop runs, and their size reports wait for its
-// end, when each host drains its own children's held-back reports.
+// The browser windows of the host that switches it are told a size/move loop runs, and the size
+// reports of every host's children wait for its end, when all of them are made.
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -63,20 +64,40 @@ bool take_held_back_report(HWND host, HWND child, bool* report, WasResizedCallba
 
 // The windows with a held-back report are listed once: while drag mode is off no new report
 // is held back. Each report may remove or add children, uninstall the host or sync again: the
-// record is found again by its property before every call, never kept across one.
-void drain_held_back_reports(HWND host) {
+// record is found again by its property before every call, never kept across one. False when
+// the drain had to stop (no callback, or drag mode on again): the rest waits for a later end.
+bool drain_held_back_reports(HWND host) {
   std::vector<WindowHandle> pending;
   {
     EmeLock lock;
     const EmeData* data = find_eme_data(host);
-    if (data == nullptr) return;
+    if (data == nullptr) return true;
     pending = pending_report_windows(data->children, data->count);
   }
   for (WindowHandle child : pending) {
     bool report = false;
     WasResizedCallback callback = nullptr;
-    if (!take_held_back_report(host, child, &report, &callback)) return;
+    if (!take_held_back_report(host, child, &report, &callback)) return false;
     if (report) callback(child);
+  }
+  return true;
+}
+
+// Every host that held back a report, the one that ends drag mode first. A host stays listed
+// until its drain runs to the end.
+void drain_every_host(HWND ending) {
+  std::vector<HWND> hosts{ending};
+  {
+    EmeLock lock;
+    for (HWND host : hosts_with_held_back_reports()) {
+      if (host != ending) hosts.push_back(host);
+    }
+  }
+  for (HWND host : hosts) {
+    if (!drain_held_back_reports(host)) return;
+    EmeLock lock;
+    std::vector<HWND>& listed = hosts_with_held_back_reports();
+    listed.erase(std::remove(listed.begin(), listed.end(), host), listed.end());
   }
 }
 
@@ -94,5 +115,5 @@ extern "C" void zel_eme_set_drag_mode(void* host_window, int32_t enabled) {
   const UINT message = on ? WM_ENTERSIZEMOVE : WM_EXITSIZEMOVE;
   SendMessageW(host, message, 0, 0);
   zel::tell_children(host, message);
-  if (!on) zel::drain_held_back_reports(host);
+  if (!on) zel::drain_every_host(host);
 }

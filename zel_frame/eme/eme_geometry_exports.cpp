@@ -41,10 +41,18 @@ HWND choose_receiver(HWND host) {
 }  // namespace
 
 void request_sync_for(HWND host) {
-  const HWND receiver = choose_receiver(host);
-  if (receiver == nullptr) return;
-  if (!PostMessageW(receiver, EME_SYNC_MESSAGE, reinterpret_cast<WPARAM>(host), 0)) {
+  HWND tried = nullptr;
+  for (;;) {
+    const HWND receiver = choose_receiver(host);
+    // The same receiver again: it could not be forgotten (no longer registered meanwhile).
+    if (receiver == nullptr || receiver == tried) return;
+    if (PostMessageW(receiver, EME_SYNC_MESSAGE, reinterpret_cast<WPARAM>(host), 0)) return;
     posted_syncs().handled(receiver, host);
+    // A full queue loses this sync like any post; a window gone unseen (its thread ended) is
+    // forgotten, and the next child takes the sync.
+    if (IsWindow(receiver)) return;
+    forget_dead_child(host, receiver);
+    tried = receiver;
   }
 }
 

@@ -46,7 +46,10 @@ void zel_eme_suppress_parent_erase(void* target) {
   const HWND window = static_cast<HWND>(target);
   if (window == nullptr) return;
   set_class_fill(window);
-  SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+  // A style change is sent to the window and waits for its thread: made only when needed.
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  const LONG clip = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  if ((style & clip) != clip) SetWindowLongW(window, GWL_STYLE, style | clip);
 }
 
 }  // extern "C"

@@ -6,7 +6,6 @@
 
 #include "child_table.h"
 #include "eme_routines.h"
-#include "module_reference.h"
 #include "subclass_chain.h"
 
 namespace zel {
@@ -24,12 +23,21 @@ void add_clip_children(HWND host) {
 }
 
 // Where host_wnd_proc passes messages on is recorded before it is swapped in, so the first
-// message the host's thread hands it already goes on.
-void subclass_host(HWND host, EmeData* data) {
-  link_procedure(host, &host_wnd_proc, [data](WNDPROC next) {
-    EmeLock lock;
-    data->prev_proc = next == &host_wnd_proc ? nullptr : next;
-  });
+// message the host's thread hands it already goes on. False when the host cannot be subclassed.
+bool subclass_host(HWND host, EmeData* data) {
+  return link_procedure(host, &host_wnd_proc, [data](WNDPROC next) {
+           EmeLock lock;
+           data->prev_proc = next == &host_wnd_proc ? nullptr : next;
+         }) != LinkResult::failed;
+}
+
+// Takes a registration back whose hook failed: nothing of it is kept.
+void drop_entry(HWND host, HWND child) {
+  EmeLock lock;
+  EmeData* data = find_eme_data(host);
+  if (data == nullptr) return;
+  const int32_t index = find_child(*data, child);
+  if (index >= 0) data->index->remove(data->children, &data->count, index);
 }
 
 // Makes room for one more entry; false when the table cannot grow (it stays as it was).
@@ -46,14 +54,16 @@ bool ensure_room(EmeData& data) {
 }
 
 // Registers the entry; 0, 1 when it was already registered, or the growth failure. An entry
-// of a window the library saw destroyed belongs to an earlier window with the same handle: it
-// is taken over by the new one.
+// of a window the library saw destroyed, or of one that is not hooked (a registered child is,
+// by its property), belongs to an earlier window with the same handle: the new one takes it
+// over.
 int32_t register_entry(HWND host, HWND child, const Bounds& bounds) {
+  const bool hooked = GetPropW(child, child_proc_property) != nullptr;
   EmeLock lock;
   EmeData* data = find_eme_data(host);
   if (data == nullptr || data->detached != 0) return ZEL_EME_ERR_NOT_INSTALLED;
   if (const int32_t index = find_child(*data, child); index >= 0) {
-    if (data->children[index].destroyed == 0) return 1;
+    if (data->children[index].destroyed == 0 && hooked) return 1;
     data->children[index] = new_entry(child, bounds);
     return ZEL_EME_OK;
   }
@@ -62,21 +72,6 @@ int32_t register_entry(HWND host, HWND child, const Bounds& bounds) {
   data->children[data->count] = new_entry(child, bounds);
   data->count += 1;
   return ZEL_EME_OK;
-}
-
-// The child and the windows inside it share one paint state.
-void hook_child_tree(HWND child) {
-  auto* state = static_cast<EmePaintState*>(GetPropW(child, paint_state_property));
-  if (state == nullptr) state = static_cast<EmePaintState*>(std::calloc(1, sizeof(EmePaintState)));
-  if (state == nullptr) return;
-  hook_window(child, state);
-  hook_descendants(child, state);
-  if (state->refs == 0) std::free(state);
-}
-
-void unhook_child_tree(HWND child) {
-  unhook_descendants(child);
-  unhook_window(child);
 }
 
 // Paints the host where the removed child was, so no stale content shows until it repaints.
@@ -143,11 +138,17 @@ int32_t zel_eme_install(void* window, int32_t capacity) {
     // Attached before the subclass, so host_wnd_proc finds it from its first message.
     record_host_data(host, data);
   }
+  if (!subclass_host(host, data)) {
+    {
+      EmeLock lock;
+      record_host_data(host, nullptr);
+    }
+    free_record(data);
+    return ZEL_EME_ERR_HOOK_FAILED;
+  }
   add_clip_children(host);
   set_class_fill(host);
-  subclass_host(host, data);
   load_dwm();
-  settle_module_reference();
   return ZEL_EME_OK;
 }
 
@@ -173,27 +174,30 @@ int32_t zel_eme_uninstall(void* window) {
     forget();
   }
   for (int32_t i = 0; i < data->count; ++i) {
-    if (data->children[i].hwnd != nullptr) unhook_child_tree(data->children[i].hwnd);
+    if (data->children[i].hwnd != nullptr) unhook_registered_child(data->children[i].hwnd);
   }
   free_record(data);
-  settle_module_reference();
   return ZEL_EME_OK;
 }
 
 int32_t zel_eme_add_child(void* window, void* child_window, int32_t x, int32_t y, int32_t width, int32_t height) {
   const HWND host = as_window(window);
   const HWND child = as_window(child_window);
+  if (child == nullptr) return ZEL_EME_ERR_NULL_CHILD;
   const int32_t registered = register_entry(host, child, {x, y, width, height});
   if (registered == 1) return ZEL_EME_OK;
   if (registered != ZEL_EME_OK) return registered;
 
+  // Hooked before it is placed: a window that cannot be hooked is left as it was.
+  if (const int32_t hooked = hook_registered_child(child); hooked != ZEL_EME_OK) {
+    drop_entry(host, child);
+    return hooked;
+  }
   if (width > 0 && height > 0) {
     PositioningScope positioning;
     SetWindowPos(child, nullptr, x, y, width, height, place_and_show_flags);
   }
-  if (child != nullptr) hook_child_tree(child);
   set_managed(child, true);
-  settle_module_reference();
   return ZEL_EME_OK;
 }
 
@@ -211,12 +215,16 @@ int32_t zel_eme_remove_child(void* window, void* child_window) {
     data->removed_at = GetTickCount64();
     data->index->remove(data->children, &data->count, index);
   }
-  fill_vacated_area(host, child);
-  ShowWindow(child, SW_HIDE);
+  // A child registered with another host stays as that host has it: a tab moved to another
+  // window is registered there before it leaves this one. Else it is hidden where it still
+  // lies inside this host.
+  if (!unhook_registered_child(child)) return ZEL_EME_OK;
+  if (IsChild(host, child)) {
+    fill_vacated_area(host, child);
+    ShowWindow(child, SW_HIDE);
+  }
   set_managed(child, false);
   set_managed_hidden(child, false);
-  if (child != nullptr) unhook_child_tree(child);
-  settle_module_reference();
   return ZEL_EME_OK;
 }
 

@@ -1,5 +1,9 @@
 // Size changes of registered children reported to the host through WasResizedCallback:
 // at once, or held back while drag mode is on; and the nudge that makes a child report.
+#include <algorithm>
+#include <new>
+#include <vector>
+
 #include "eme_routines.h"
 #include "visibility_decision.h"
 
@@ -22,7 +26,15 @@ void hold_back(HWND child) {
   EmeData* data = find_eme_data(parent);
   if (data == nullptr) return;
   const int32_t index = find_child(*data, child);
-  if (index >= 0) data->children[index].resize_pending = 1;
+  if (index < 0) return;
+  data->children[index].resize_pending = 1;
+  std::vector<HWND>& hosts = hosts_with_held_back_reports();
+  if (std::find(hosts.begin(), hosts.end(), parent) != hosts.end()) return;
+  try {
+    hosts.push_back(parent);
+  } catch (const std::bad_alloc&) {
+    // The report waits for drag mode to end through this host itself.
+  }
 }
 
 // One pixel taller and back, in one batch that the library itself positions.
@@ -38,6 +50,11 @@ void nudge(HWND child, int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 }  // namespace
+
+std::vector<HWND>& hosts_with_held_back_reports() {
+  static auto* hosts = new std::vector<HWND>();  // lives as long as the process
+  return *hosts;
+}
 
 bool is_size_report(HWND window, UINT message, LPARAM lparam) {
   if (message != WM_WINDOWPOSCHANGED) return false;

@@ -18,13 +18,22 @@ namespace zel {
 LRESULT CALLBACK host_wnd_proc(HWND host, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK child_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// Subclasses one window and gives it the paint state (a window that has one keeps it).
-void hook_window(HWND window, EmePaintState* state);
+// Subclasses one window and gives it the paint state (a window that has one keeps it). False
+// when the window cannot be subclassed; it then keeps nothing of the library.
+bool hook_window(HWND window, EmePaintState* state);
 // Undoes hook_window on one window and drops its paint-state reference.
 void unhook_window(HWND window);
-// hook_window / unhook_window on every descendant (all levels) of `window`.
-void hook_descendants(HWND window, EmePaintState* state);
-void unhook_descendants(HWND window);
+
+// The child is registered with one host more: on its first registration it and the windows
+// inside it are hooked and share one paint state. 0, or the add_child result when the child
+// cannot be hooked (it is then held by nothing).
+int32_t hook_registered_child(HWND child);
+// The child is registered with one host less; the windows nothing holds any more are unhooked
+// (hook_holds.h). True when the child is registered with no host now.
+bool unhook_registered_child(HWND child);
+// The window is gone: what holds its hook, and what it holds, is forgotten. Returns the windows
+// it held, which were inside it.
+std::vector<HWND> forget_hook_holds(HWND window);
 // Drops one reference; frees the record with the last one.
 void release_paint_state(EmePaintState* state);
 
@@ -34,6 +43,10 @@ int32_t find_child(const EmeData& data, HWND child);
 // A registered child's window is being destroyed: its entry (in its parent's table) is never
 // moved again, and no sync is posted to it.
 void note_child_destroyed(HWND window);
+// A child of the host is found gone although no message told the library (its thread ended):
+// its entry is marked destroyed and everything the library kept for the window is dropped.
+// Takes the lock itself; call it without.
+void forget_dead_child(HWND host, HWND window);
 
 // The syncs posted to browser windows and not handled yet.
 PostedSyncs& posted_syncs();
@@ -89,13 +102,14 @@ class Win32SyncPlatform final : public SyncPlatform {
   bool find_table(WindowHandle host, HostTable* table) override;
   bool known_alive(WindowHandle window) override;
   bool window_exists(WindowHandle window) override;
+  void forget_dead(WindowHandle host, WindowHandle window) override;
   bool begin_batch(int32_t expected) override;
   bool add_to_batch(WindowHandle window, const Bounds& bounds, uint32_t flags) override;
   void commit_batch() override;
   void abandon_batch() override;
   bool window_size(WindowHandle window, int32_t* width, int32_t* height) override;
-  bool clip_window(WindowHandle window, int32_t width, int32_t height) override;
-  void unclip_window(WindowHandle window) override;
+  bool clip_window(WindowHandle window, int32_t width, int32_t height, ClipMemo* memo) override;
+  void unclip_window(WindowHandle window, const ClipMemo& memo) override;
   void fill_window(WindowHandle window) override;
   void flush_compositor() override;
 
@@ -136,5 +150,9 @@ LRESULT paint_hooked_window(HWND window, EmePaintState* state);
 // on), and its report after the message was passed on.
 bool is_size_report(HWND window, UINT message, LPARAM lparam);
 void report_resize(HWND window);
+
+// The hosts that held back a size report since drag mode last ended, for the drain at its end
+// (drag mode is one switch for every host). Under the lock only.
+std::vector<HWND>& hosts_with_held_back_reports();
 
 }  // namespace zel

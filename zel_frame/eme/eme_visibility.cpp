@@ -25,6 +25,48 @@ void mark_hidden(HWND window) {
   set_dark(window, 1);
 }
 
+// ShowWindow on another thread's window waits until that thread handles it: a host that hides
+// a view from its application thread while the toolkit thread waits for that thread would
+// deadlock. Another thread's window is shown or hidden when its thread next runs; the hidden
+// state above is already in place, so nobody else can show it meanwhile.
+void show_without_waiting(HWND window, int command) {
+  if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+    ShowWindow(window, command);
+  } else {
+    ShowWindowAsync(window, command);
+  }
+}
+
+// Where a window the swap hides lies in its parent, to be repainted there once it is hidden.
+struct Uncovered {
+  HWND parent;
+  RECT area;
+};
+
+// The swap hides without redrawing (the shown views paint what they cover), so what the hidden
+// views leave uncovered is repainted by their parents afterwards. Only visible ones uncover
+// anything.
+std::vector<Uncovered> areas_to_uncover(void* const* hide, int32_t hide_count) {
+  std::vector<Uncovered> areas;
+  for (int32_t i = 0; hide != nullptr && i < hide_count; ++i) {
+    const HWND window = static_cast<HWND>(hide[i]);
+    if (window == nullptr || !IsWindowVisible(window)) continue;
+    const HWND parent = GetParent(window);
+    RECT area{};
+    if (parent == nullptr || !GetWindowRect(window, &area)) continue;
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&area), 2);
+    areas.push_back({parent, area});
+  }
+  return areas;
+}
+
+// Repaints the parents' areas. A parent with WS_CLIPCHILDREN (as every host has) paints only
+// around the shown views, which do not flash; one without it has its children there repaint
+// over it too.
+void repaint_uncovered(const std::vector<Uncovered>& areas) {
+  for (const Uncovered& u : areas) RedrawWindow(u.parent, &u.area, nullptr, RDW_INVALIDATE | RDW_ERASE);
+}
+
 // The host's registered children as the swap sees them; empty when it is not installed.
 std::vector<SwapTarget> swap_targets(HWND host) {
   std::vector<SwapTarget> targets;
@@ -82,19 +124,20 @@ void zel_eme_show_child(void* target) {
   const HWND child = static_cast<HWND>(target);
   if (child == nullptr) return;
   mark_shown(child);
-  ShowWindow(child, SW_SHOWNOACTIVATE);
+  show_without_waiting(child, SW_SHOWNOACTIVATE);
 }
 
 void zel_eme_hide_child(void* target) {
   const HWND child = static_cast<HWND>(target);
   if (child == nullptr) return;
   mark_hidden(child);
-  ShowWindow(child, SW_HIDE);
+  show_without_waiting(child, SW_HIDE);
 }
 
 int32_t zel_eme_swap_children(void* host_window, void* const* hide, int32_t hide_count, void* const* show,
                               int32_t show_count) {
   const HWND host = static_cast<HWND>(host_window);
+  if (swap_counts_refused(hide_count, show_count)) return ZEL_EME_ERR_NEGATIVE_COUNT;
   const int32_t expected = swap_batch_size(hide, hide_count, show, show_count);
   if (expected <= 0) return 0;
 
@@ -111,6 +154,7 @@ int32_t zel_eme_swap_children(void* host_window, void* const* hide, int32_t hide
     if (show[i] != nullptr) mark_shown(static_cast<HWND>(show[i]));
   }
 
+  const std::vector<Uncovered> uncovered = areas_to_uncover(hide, hide_count);
   const std::vector<SwapTarget> targets = swap_targets(host);
   const std::vector<SwapMove> moves = build_swap_moves(hide, hide_count, show, show_count, targets.data(),
                                                        static_cast<int32_t>(targets.size()));
@@ -129,6 +173,7 @@ int32_t zel_eme_swap_children(void* host_window, void* const* hide, int32_t hide
     if (move.at_target) placed.push_back(move);
   }
   batch.commit();
+  repaint_uncovered(uncovered);
   mark_applied(host, placed);
   return joined;
 }

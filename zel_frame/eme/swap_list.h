@@ -29,6 +29,10 @@ struct SwapMove {
   bool at_target;  // a registered child shown at its target: its applied bounds follow on success
 };
 
+// A negative count is the caller's mistake, whether or not its list is given: the swap is
+// refused and changes nothing.
+inline bool swap_counts_refused(int32_t hide_count, int32_t show_count) { return hide_count < 0 || show_count < 0; }
+
 // Expected number of batch entries: both counts together, a missing list counting 0.
 // Summed in 64 bits, so two huge counts never overflow; 0 when there is nothing to do.
 int32_t swap_batch_size(const void* hide, int32_t hide_count, const void* show, int32_t show_count);

@@ -26,6 +26,14 @@ constexpr uint32_t size_in_place_flags = move_and_size_flags | swp::no_move;
 static_assert(move_and_size_flags == 0x0314, "move-and-size");
 static_assert(size_in_place_flags == 0x0316, "size-in-place");
 
+// What a clip replaced, to be put back when it goes: the window's own region (the platform's
+// handle, owned by the memo) or none, and a copy of the clip to tell whether the window has set
+// another region of its own meanwhile.
+struct ClipMemo {
+  void* own_region;
+  void* clip;
+};
+
 // A host's table as it stands at one moment; valid only while the lock is held.
 struct HostTable {
   EmeChild* children;
@@ -48,6 +56,10 @@ class SyncPlatform {
   // The window still exists and can be positioned. May ask the window server: never under the
   // lock. Sends no message.
   virtual bool window_exists(WindowHandle window) = 0;
+  // The window of one of the host's children is gone although no message told the library (its
+  // thread ended): its entry is marked destroyed and what the library kept for it is dropped.
+  // Never under the lock; may post messages.
+  virtual void forget_dead(WindowHandle host, WindowHandle window) = 0;
 
   virtual bool begin_batch(int32_t expected) = 0;
   // False: the entry could not be added and the platform has dropped the whole batch.
@@ -59,9 +71,11 @@ class SyncPlatform {
 
   // The window's current outer size.
   virtual bool window_size(WindowHandle window, int32_t* width, int32_t* height) = 0;
-  // Clips the window to (0, 0, width, height) without redrawing; false when not clipped.
-  virtual bool clip_window(WindowHandle window, int32_t width, int32_t height) = 0;
-  virtual void unclip_window(WindowHandle window) = 0;
+  // Clips the window to (0, 0, width, height), within its own region if it has one, without
+  // redrawing; false when not clipped. `memo` remembers what to put back.
+  virtual bool clip_window(WindowHandle window, int32_t width, int32_t height, ClipMemo* memo) = 0;
+  // Puts the window's own region (or none) back, unless the window set another meanwhile.
+  virtual void unclip_window(WindowHandle window, const ClipMemo& memo) = 0;
   // Paints the window's client area with the fill colour.
   virtual void fill_window(WindowHandle window) = 0;
   // Waits for the compositor's next frame, when the platform has one.

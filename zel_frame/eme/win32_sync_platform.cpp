@@ -62,18 +62,73 @@ bool Win32SyncPlatform::window_size(WindowHandle window, int32_t* width, int32_t
   return true;
 }
 
-bool Win32SyncPlatform::clip_window(WindowHandle window, int32_t width, int32_t height) {
-  HRGN region = CreateRectRgn(0, 0, width, height);
-  if (region == nullptr) return false;
+namespace {
+
+// A copy of the window's own region, or null when it has none.
+HRGN own_region_of(HWND window) {
+  HRGN own = CreateRectRgn(0, 0, 0, 0);
+  if (own != nullptr && GetWindowRgn(window, own) == ERROR) {
+    DeleteObject(own);
+    own = nullptr;
+  }
+  return own;
+}
+
+// The same pixels: the window server may hand a region back in other rectangles.
+bool same_area(HRGN a, HRGN b) {
+  HRGN difference = CreateRectRgn(0, 0, 0, 0);
+  if (difference == nullptr) return false;
+  const bool same = CombineRgn(difference, a, b, RGN_XOR) == NULLREGION;
+  DeleteObject(difference);
+  return same;
+}
+
+HRGN copy_of(HRGN region) {
+  HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  if (copy != nullptr) CombineRgn(copy, region, nullptr, RGN_COPY);
+  return copy;
+}
+
+void delete_region(void* region) {
+  if (region != nullptr) DeleteObject(static_cast<HRGN>(region));
+}
+
+}  // namespace
+
+// A window with rounded corners (a region of its own) keeps them: the clip lies within its
+// region, and the region comes back with the unclip.
+bool Win32SyncPlatform::clip_window(WindowHandle window, int32_t width, int32_t height, ClipMemo* memo) {
+  *memo = ClipMemo{};
+  HRGN clip = CreateRectRgn(0, 0, width, height);
+  if (clip == nullptr) return false;
+  HRGN own = own_region_of(window);
+  if (own != nullptr) CombineRgn(clip, clip, own, RGN_AND);
+  HRGN copy = copy_of(clip);
   // The window owns the region once it is set; a refused region is still ours.
-  if (SetWindowRgn(window, region, FALSE) == 0) {
-    DeleteObject(region);
+  if (copy == nullptr || SetWindowRgn(window, clip, FALSE) == 0) {
+    DeleteObject(clip);
+    delete_region(own);
+    delete_region(copy);
     return false;
   }
+  *memo = {own, copy};
   return true;
 }
 
-void Win32SyncPlatform::unclip_window(WindowHandle window) { SetWindowRgn(window, nullptr, FALSE); }
+void Win32SyncPlatform::unclip_window(WindowHandle window, const ClipMemo& memo) {
+  // The window may have set a region of its own for its new size meanwhile (in WM_SIZE): that
+  // one stays. Otherwise its region before the clip, or none, comes back.
+  HRGN now = CreateRectRgn(0, 0, 0, 0);
+  const bool still_clipped =
+      now != nullptr && GetWindowRgn(window, now) != ERROR && same_area(now, static_cast<HRGN>(memo.clip));
+  delete_region(now);
+  delete_region(memo.clip);
+  if (!still_clipped) {
+    delete_region(memo.own_region);
+    return;
+  }
+  if (SetWindowRgn(window, static_cast<HRGN>(memo.own_region), FALSE) == 0) delete_region(memo.own_region);
+}
 
 void Win32SyncPlatform::fill_window(WindowHandle window) {
   HDC dc = GetDC(window);

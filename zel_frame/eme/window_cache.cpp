@@ -39,8 +39,9 @@ void set_flag(HWND window, const wchar_t* name, bool on) {
   }
 }
 
-// The window's child-side properties as they stand now.
+// The window's properties as they stand now.
 void copy_properties(HWND window, CachedWindow& entry) {
+  entry.host_data = static_cast<EmeData*>(GetPropW(window, eme_data_property));
   entry.paint_state = static_cast<EmePaintState*>(GetPropW(window, paint_state_property));
   entry.managed = GetPropW(window, managed_property) != nullptr ? 1 : 0;
   entry.managed_hidden = GetPropW(window, managed_hidden_property) != nullptr ? 1 : 0;
@@ -71,10 +72,11 @@ void record_hooked(HWND window, WNDPROC saved) {
     }
     return;
   }
+  const bool newly_hooked = GetPropW(window, child_proc_property) == nullptr;
   SetPropW(window, child_proc_property, reinterpret_cast<HANDLE>(saved));
   try {
     CachedWindow& entry = windows()[window];
-    if (entry.saved_proc == nullptr) copy_properties(window, entry);
+    if (newly_hooked || entry.saved_proc == nullptr) copy_properties(window, entry);
     entry.saved_proc = saved;
   } catch (const std::bad_alloc&) {
     // Without memory the window reads as not hooked: its procedure passes messages to the
@@ -137,10 +139,14 @@ void record_managed_hidden(HWND window, bool hidden) {
   if (CachedWindow* entry = find(window); entry != nullptr) entry->managed_hidden = hidden ? 1 : 0;
 }
 
-void forget_window(HWND window) {
-  if (window == nullptr) return;
+CachedWindow forget_window(HWND window) {
+  if (window == nullptr) return {};
   Exclusive lock;
-  windows().erase(window);
+  const auto found = windows().find(window);
+  if (found == windows().end()) return {};
+  const CachedWindow copy = found->second;
+  windows().erase(found);
+  return copy;
 }
 
 }  // namespace zel

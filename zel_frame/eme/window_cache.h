@@ -30,8 +30,8 @@ struct CachedWindow {
 CachedWindow cached_window(HWND window);
 
 // The window is hooked and passes messages on to `saved` (null: it is not hooked after all).
-// Writes "ZelEmeChildProc" and, when the window was not hooked before, copies the window's
-// other properties.
+// Writes "ZelEmeChildProc" and, when the window was not hooked before (by its property: a copy
+// may be left from a window that had the handle and went unseen), copies its other properties.
 void record_hooked(HWND window, WNDPROC saved);
 // The window is let go: "ZelEmeChildProc" is removed and the copy of its properties dropped
 // (the host's record stays while the window is an installed host).
@@ -44,7 +44,8 @@ void record_host_data(HWND window, EmeData* data);
 void record_managed(HWND window, bool managed);
 void record_managed_hidden(HWND window, bool hidden);
 
-// The window is being destroyed: the copy goes with it.
-void forget_window(HWND window);
+// The window is being destroyed, or is gone: the copy goes with it. Returns what the copy said
+// (all zero when there was none), to one caller only.
+CachedWindow forget_window(HWND window);
 
 }  // namespace zel

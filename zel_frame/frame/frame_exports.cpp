@@ -9,7 +9,6 @@
 #include "frame_record.h"
 #include "install_count.h"
 #include "library_entry.h"
-#include "module_reference.h"
 #include "subclass_chain.h"
 #include "zel_frame.h"
 
@@ -43,15 +42,12 @@ using namespace zel;
 
 extern "C" {
 
-void zel_init(void) {
-  frame_lock_ensure();
-  settle_module_reference();
-}
+void zel_init(void) { frame_lock_ensure(); }
 
 // The lock lives as long as the library (a window procedure or a posted sync on another thread
-// may hold it at any time), so cleanup deletes nothing. It gives back the library's hold on its
-// own module when no window runs the library's procedures any more.
-void zel_cleanup(void) { settle_module_reference(); }
+// may hold it at any time), and the library stays mapped once a window ran its procedures, so
+// cleanup has nothing to do.
+void zel_cleanup(void) {}
 
 int32_t zel_install(void* window, FrameEventCallback event_callback, int32_t round_corners) {
   if (window == nullptr) return ZEL_ERR_NULL_WINDOW;
@@ -89,7 +85,6 @@ int32_t zel_install(void* window, FrameEventCallback event_callback, int32_t rou
   frame_thickness_for(*data);
   install_count_add();
   request_frame_change(hwnd);
-  settle_module_reference();
   return ZEL_OK;
 }
 
@@ -107,7 +102,6 @@ int32_t zel_uninstall(void* window) {
   install_count_remove();
   // The brush goes with the record, once no message still uses it.
   release_frame_data(data);
-  settle_module_reference();
   return ZEL_OK;
 }
 

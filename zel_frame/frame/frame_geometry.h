@@ -39,6 +39,7 @@ constexpr int32_t close = 20;
 
 // Window style bits the decisions look at.
 namespace style {
+constexpr uint32_t maximized = 0x01000000;
 constexpr uint32_t thick_frame = 0x00040000;
 constexpr uint32_t minimize_box = 0x00020000;
 constexpr uint32_t maximize_box = 0x00010000;

@@ -23,7 +23,7 @@ BOOL request_frame_change(HWND hwnd);
 
 LRESULT hit_test(FrameData& data, HWND hwnd, LPARAM lparam);
 LRESULT calc_client_rect(FrameData& data, HWND hwnd, WPARAM wparam, LPARAM lparam);
-LRESULT fill_min_max_info(HWND hwnd, MINMAXINFO* info);
+LRESULT fill_min_max_info(const FrameData& data, HWND hwnd, WPARAM wparam, MINMAXINFO* info);
 void snapshot_size_move(FrameData& data);
 bool monitor_changed(const FrameData& data);
 void forward_to_client(HWND hwnd, UINT message, LPARAM lparam);

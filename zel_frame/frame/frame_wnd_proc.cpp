@@ -129,7 +129,7 @@ LRESULT CALLBACK frame_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
       raise_frame_event(data, ZEL_EVENT_SETTING_CHANGED, wparam, lparam);
       return pass_on(data, hwnd, message, wparam, lparam);
     case WM_GETMINMAXINFO:
-      return fill_min_max_info(hwnd, reinterpret_cast<MINMAXINFO*>(lparam));
+      return fill_min_max_info(data, hwnd, wparam, reinterpret_cast<MINMAXINFO*>(lparam));
     case WM_NCDESTROY:
       return tear_down(hwnd, message, wparam, lparam, data.prev_proc);
     case WM_NCCALCSIZE:

@@ -34,9 +34,12 @@ HitTestDecision decide_hit_test(const HitTestFacts& f) {
   if (const int32_t button = layout_button_at(f.layout, lx, ly)) return {button, false, lx, ly};
 
   // Only the top edge resizes: the client area covers the other edges, where the system's
-  // invisible borders (or none, when maximized) take the resize role.
+  // invisible borders (or none, when maximized) take the resize role. A maximized window lies
+  // on the work area, so its top band is the screen's top row, where the system refuses to
+  // size it: the band is then caption like the rest of the title bar.
   const int32_t t = f.thickness;
-  if ((f.style & style::thick_frame) != 0 && py < t) {
+  const bool sizable = (f.style & style::thick_frame) != 0 && (f.style & style::maximized) == 0;
+  if (sizable && py < t) {
     const int32_t width = f.window.right - f.window.left;
     if (px < 2 * t) return {hit::top_left, false, lx, ly};
     if (px >= width - 2 * t) return {hit::top_right, false, lx, ly};

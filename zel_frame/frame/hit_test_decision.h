@@ -11,7 +11,7 @@ namespace zel {
 struct HitTestFacts {
   Rect window;  // window rectangle, screen coordinates
   Point point;  // the WM_NCHITTEST point, screen coordinates
-  uint32_t style;
+  uint32_t style;  // the window style; WS_MAXIMIZE says whether the window is maximized
   int32_t dpi;        // for the conversion to 96-DPI units
   int32_t thickness;  // resize-border thickness, physical pixels
   FrameLayout layout;

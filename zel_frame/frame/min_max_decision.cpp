@@ -18,4 +18,8 @@ MaxPlacement decide_max_placement(const Rect& monitor, const Rect& work) {
   return p;
 }
 
+Point decide_max_track_size(const Point& offered, const Point& after_host, const Point& frame) {
+  return {after_host.x != offered.x ? after_host.x : frame.x, after_host.y != offered.y ? after_host.y : frame.y};
+}
+
 }  // namespace zel

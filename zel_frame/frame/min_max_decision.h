@@ -13,4 +13,8 @@ struct MaxPlacement {
 
 MaxPlacement decide_max_placement(const Rect& monitor, const Rect& work);
 
+// The maximum tracking size after the host's own procedure has answered WM_GETMINMAXINFO:
+// on each axis the host's value where it changed what the system offered, else the frame's.
+Point decide_max_track_size(const Point& offered, const Point& after_host, const Point& frame);
+
 }  // namespace zel

@@ -75,6 +75,64 @@ TEST_F(Geometry, SyncsMoveTheWindowsToTheirTargets) {
   }
 }
 
+// A browser window with a region of its own (rounded corners) keeps it through a two-phase
+// sync, whose clip replaces the region for a moment; one the window sets itself while it is
+// resized is the one it keeps.
+WNDPROC behind_reshaping = nullptr;
+
+// Two regions cover the same pixels (the window server may store a region in other rectangles).
+bool same_area(HRGN a, HRGN b) {
+  HRGN difference = CreateRectRgn(0, 0, 0, 0);
+  const bool same = CombineRgn(difference, a, b, RGN_XOR) == NULLREGION;
+  DeleteObject(difference);
+  return same;
+}
+LRESULT CALLBACK reshape_on_size(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SIZE) {
+    SetWindowRgn(hwnd, CreateEllipticRgn(0, 0, LOWORD(lparam), HIWORD(lparam)), FALSE);
+  }
+  return CallWindowProcW(behind_reshaping, hwnd, message, wparam, lparam);
+}
+
+TEST_F(Geometry, TwoPhaseSyncKeepsTheChildsOwnRegion) {
+  enum class Own { none, rounded, reshaped_on_size };
+  const struct {
+    const char* why;
+    Own own;
+  } cases[] = {
+      {"no region of its own", Own::none},
+      {"rounded corners", Own::rounded},
+      {"a region the window sets for each new size", Own::reshaped_on_size},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    ++round;
+    HWND child = create_child(host, 0, 0, 100, 100);
+    if (c.own == Own::rounded) SetWindowRgn(child, CreateRoundRectRgn(0, 0, 101, 101, 20, 20), FALSE);
+    if (c.own == Own::reshaped_on_size) behind_reshaping = subclass(child, &reshape_on_size);
+    ASSERT_EQ(zel_eme_add_child(host, child, 0, 0, 100, 100), 0);
+    zel_eme_set_bounds(host, child, 10 * round, 20, 160, 140);
+    ASSERT_EQ(zel_eme_sync(host), 1) << c.why;
+    ASSERT_TRUE(placed_at(child, 10 * round, 20, 160, 140)) << c.why;
+
+    HRGN now = CreateRectRgn(0, 0, 0, 0);
+    const int kind = GetWindowRgn(child, now);
+    HRGN expected = nullptr;
+    if (c.own == Own::rounded) expected = CreateRoundRectRgn(0, 0, 101, 101, 20, 20);
+    if (c.own == Own::reshaped_on_size) expected = CreateEllipticRgn(0, 0, 160, 140);
+    if (expected == nullptr) {
+      EXPECT_EQ(kind, ERROR) << c.why << ": left with a region";
+    } else {
+      ASSERT_NE(kind, ERROR) << c.why << ": the window's own region is gone";
+      EXPECT_TRUE(same_area(now, expected)) << c.why << ": not the window's own region";
+      DeleteObject(expected);
+    }
+    DeleteObject(now);
+    zel_eme_remove_child(host, child);
+    DestroyWindow(child);
+  }
+}
+
 TEST_F(Geometry, SetBoundsMarksDirtyOnlyOnChange) {
   const std::vector<HWND> children = add_children(1);
   const HWND stranger = create_child(host, 0, 0, 10, 10);

@@ -108,4 +108,55 @@ TEST(HandleReuse, ANewWindowWithAnOldHandleInheritsNothing) {
   }
 }
 
+// A browser that closed before its registration is refused, and nothing of it is kept: a new
+// browser window that gets its handle registers like any other.
+TEST(HandleReuse, ABrowserClosedBeforeItsRegistrationLeavesNothingForTheNextOne) {
+  Seen seen;
+  HWND host = create_top_level(&seen, 20, 20, 500, 400);
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  HWND closed = create_child_window(host, &seen, 0, 0, 100, 100);
+  DestroyWindow(closed);
+  ASSERT_EQ(zel_eme_add_child(host, closed, 0, 0, 100, 100), -4);
+
+  HWND reused = create_with_handle(closed, [&] { return create_child_window(host, &seen, 0, 0, 80, 80); });
+  ASSERT_NE(reused, nullptr) << "Wine gave the handle to no new window";
+  ASSERT_EQ(zel_eme_add_child(host, reused, 10, 10, 200, 200), 0);
+  EXPECT_NE(window_procedure(reused), &own_procedure) << "not subclassed: taken for registered already";
+  EXPECT_EQ(zel_eme_get_child_count(host), 1);
+
+  zel_eme_uninstall(host);
+  DestroyWindow(host);
+  pump_messages();
+}
+
+// A browser window whose thread ended went without any message to the library. A new browser
+// window that then gets its handle must be hooked like any other when it is registered.
+TEST(HandleReuse, ABrowserWindowGoneWithItsThreadIsNotTakenForTheNewOne) {
+  Seen seen;
+  HWND old_host = create_top_level(&seen, 20, 20, 500, 400);
+  ASSERT_EQ(zel_eme_install(old_host, 4), 0);
+  // The new panel exists before the browser goes, so that its windows take other slots.
+  HWND new_host = create_top_level(&seen, 40, 40, 500, 400);
+  ASSERT_EQ(zel_eme_install(new_host, 4), 0);
+  HWND gone = create_on_ending_thread(old_host, &seen, 0, 0, 100, 100,
+                                      [old_host](HWND d) { zel_eme_add_child(old_host, d, 0, 0, 100, 100); });
+  ASSERT_FALSE(IsWindow(gone));
+
+  HWND reused = create_with_handle(gone, [&] { return create_child_window(new_host, &seen, 0, 0, 80, 80); });
+  ASSERT_NE(reused, nullptr) << "Wine gave the handle to no new window";
+  ASSERT_EQ(zel_eme_add_child(new_host, reused, 10, 10, 200, 200), 0);
+  EXPECT_NE(window_procedure(reused), &own_procedure) << "not subclassed: taken for the dead window";
+  const int erased = seen.erase.load();
+  HDC dc = GetDC(reused);
+  EXPECT_EQ(SendMessageW(reused, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+  ReleaseDC(reused, dc);
+  EXPECT_EQ(seen.erase.load(), erased) << "the library answers its erase";
+
+  zel_eme_uninstall(new_host);
+  zel_eme_uninstall(old_host);
+  DestroyWindow(new_host);
+  DestroyWindow(old_host);
+  pump_messages();
+}
+
 }  // namespace

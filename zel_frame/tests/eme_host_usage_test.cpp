@@ -69,6 +69,125 @@ TEST(HookingFromAnotherThread, NoMessageOfASteadyStreamIsLost) {
   }
 }
 
+// ---- exports that do not wait for the windows' thread ----------------------------------------
+
+// The windows of a panel whose thread is busy (the toolkit thread waiting for the host's
+// application thread, which calls the library).
+struct BusyScene {
+  HWND host;          // installed, with `child` registered
+  HWND child;
+  HWND other;         // a browser window not yet registered
+  HWND second_host;   // not installed; has WS_CLIPCHILDREN already
+  HWND clipped;       // has WS_CLIPCHILDREN and WS_CLIPSIBLINGS already
+};
+
+struct NonWaitingCase {
+  const char* why;
+  void (*call)(const BusyScene& s);
+  bool (*holds_at_once)(const BusyScene& s);  // what the call must have done on return; may be null
+};
+
+bool hidden_mark(HWND window) { return GetPropW(window, L"ZelEmeManagedHidden") != nullptr; }
+
+// Runs `call` on a thread of its own; false when it did not return within a generous limit,
+// that is, when it waits for the busy thread. A thread that did not return is kept in `stuck`.
+bool returns_without_waiting(const NonWaitingCase& c, const BusyScene& scene, std::vector<std::thread>& stuck) {
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread caller([c, scene, done] {
+    c.call(scene);
+    SetEvent(done);
+  });
+  const bool returned = WaitForSingleObject(done, 15000) == WAIT_OBJECT_0;
+  if (returned) {
+    caller.join();
+    CloseHandle(done);
+  } else {
+    stuck.push_back(std::move(caller));  // the event stays open for it
+  }
+  return returned;
+}
+
+TEST(BusyWindowThread, ExportsDocumentedAsNonWaitingReturnAtOnce) {
+  BusyScene scene{};
+  WindowThread windows([&] {
+    scene.host = create_top_level(nullptr);
+    scene.child = create_child_window(scene.host, nullptr, 0, 0, 50, 50);
+    scene.other = create_child_window(scene.host, nullptr, 60, 0, 50, 50);
+    scene.second_host = create_top_level(nullptr, 80, 80);
+    scene.clipped = create_child_window(scene.host, nullptr, 120, 0, 50, 50);
+    SetWindowLongW(scene.clipped, GWL_STYLE, GetWindowLongW(scene.clipped, GWL_STYLE) | WS_CLIPSIBLINGS);
+  });
+  ASSERT_EQ(zel_eme_install(scene.host, 4), 0);
+  ASSERT_EQ(zel_eme_add_child(scene.host, scene.child, 0, 0, 0, 0), 0);
+
+  const NonWaitingCase cases[] = {
+      {"zel_init, zel_cleanup, zel_get_install_count", [](const BusyScene&) {
+         zel_init();
+         zel_cleanup();
+         zel_get_install_count();
+       }, nullptr},
+      {"zel_eme_install of a host with WS_CLIPCHILDREN", [](const BusyScene& s) { zel_eme_install(s.second_host, 4); },
+       nullptr},
+      {"zel_eme_add_child without a size", [](const BusyScene& s) { zel_eme_add_child(s.host, s.other, 0, 0, 0, 0); },
+       [](const BusyScene& s) { return zel_eme_get_child_count(s.host) == 2; }},
+      {"zel_eme_get_child_count", [](const BusyScene& s) { zel_eme_get_child_count(s.host); }, nullptr},
+      {"zel_eme_set_bounds", [](const BusyScene& s) { zel_eme_set_bounds(s.host, s.child, 5, 5, 40, 40); }, nullptr},
+      {"zel_eme_request_sync", [](const BusyScene& s) { zel_eme_request_sync(s.host); }, nullptr},
+      {"zel_eme_hide_child", [](const BusyScene& s) { zel_eme_hide_child(s.child); },
+       [](const BusyScene& s) { return hidden_mark(s.child); }},
+      {"zel_eme_show_child", [](const BusyScene& s) { zel_eme_show_child(s.child); },
+       [](const BusyScene& s) { return !hidden_mark(s.child); }},
+      {"zel_eme_cloak_child and zel_eme_uncloak_child", [](const BusyScene& s) {
+         zel_eme_cloak_child(s.child);
+         zel_eme_uncloak_child(s.child);
+       }, nullptr},
+      {"zel_eme_darken_browser", [](const BusyScene& s) { zel_eme_darken_browser(s.child, 10, 20, 30); }, nullptr},
+      {"zel_eme_set_fill_color and zel_eme_get_fill_color", [](const BusyScene&) {
+         zel_eme_set_fill_color(30, 30, 30);
+         zel_eme_get_fill_color();
+       }, nullptr},
+      {"zel_eme_suppress_parent_erase of a window with the clip styles",
+       [](const BusyScene& s) { zel_eme_suppress_parent_erase(s.clipped); }, nullptr},
+      {"zel_eme_set_swing_text_focused and zel_eme_set_was_resized_callback", [](const BusyScene&) {
+         zel_eme_set_swing_text_focused(0);
+         zel_eme_set_was_resized_callback(nullptr);
+       }, nullptr},
+      {"zel_eme_uninstall", [](const BusyScene& s) {
+         zel_eme_uninstall(s.second_host);
+         zel_eme_uninstall(s.host);
+       }, nullptr},
+  };
+
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  windows.hold(release);
+  std::vector<std::thread> stuck;
+  for (const NonWaitingCase& c : cases) {
+    EXPECT_TRUE(returns_without_waiting(c, scene, stuck)) << c.why << ": waited for the busy window thread";
+    if (c.holds_at_once != nullptr) {
+      EXPECT_TRUE(c.holds_at_once(scene)) << c.why;
+    }
+  }
+  const auto let_go = [&] {
+    SetEvent(release);
+    for (std::thread& t : stuck) t.join();
+    stuck.clear();
+    windows.run([] {});  // what the calls left for the window thread has been handled
+  };
+  let_go();
+  EXPECT_TRUE(IsWindowVisible(scene.child)) << "shown, as last asked";
+
+  // Hidden while the thread is busy: hidden once it runs again.
+  ResetEvent(release);
+  windows.hold(release);
+  const NonWaitingCase hide{"zel_eme_hide_child alone", [](const BusyScene& s) { zel_eme_hide_child(s.child); },
+                            nullptr};
+  EXPECT_TRUE(returns_without_waiting(hide, scene, stuck)) << hide.why;
+  let_go();
+  EXPECT_FALSE(IsWindowVisible(scene.child)) << "hidden, as last asked";
+  CloseHandle(release);
+  windows.run([&] { DestroyWindow(scene.host); DestroyWindow(scene.second_host); });
+}
+
 // ---- zel_cleanup while another thread holds the library's lock ----------------------------
 
 // zel_eme_remove_child reads the tick count under the library's lock: the seam holds the
@@ -242,6 +361,72 @@ TEST(ForeignSubclass, ABrowserWindowRegisteredAgainIsHookedOnce) {
   DestroyWindow(host);
 }
 
+// ---- a procedure pointer taken before the library let the window go --------------------------
+
+// A component that subclasses a window with a procedure it read earlier: the library's, read
+// before the library let the window go (as the system's dispatcher reads it for a message
+// already on its way). Everything it gets goes there.
+struct LateSubclass {
+  static WNDPROC& next() {
+    static WNDPROC saved = nullptr;
+    return saved;
+  }
+  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    return CallWindowProcW(next(), hwnd, message, wparam, lparam);
+  }
+};
+
+struct BurstCase {
+  const char* why;
+  // Lets many other windows go at once, after the window under test was let go.
+  void (*burst)(HWND host, HWND panel, std::vector<HWND>& windows);
+};
+
+TEST(LetGoWindows, AProcedureReadBeforeTheyWereLetGoStillFindsItsWayAfterABurst) {
+  const BurstCase cases[] = {
+      {"one browser with many inner windows removed",
+       [](HWND host, HWND panel, std::vector<HWND>& windows) {
+         HWND browser = create_child_window(panel, nullptr, 0, 0, 100, 100);
+         for (int i = 0; i < 80; ++i) windows.push_back(create_child_window(browser, nullptr, 0, 0, 10, 10));
+         zel_eme_add_child(host, browser, 0, 0, 0, 0);
+         zel_eme_remove_child(host, browser);
+       }},
+      {"a host with a dozen browsers uninstalled",
+       [](HWND host, HWND panel, std::vector<HWND>& windows) {
+         for (int b = 0; b < 12; ++b) {
+           HWND browser = create_child_window(panel, nullptr, 0, 0, 100, 100);
+           for (int i = 0; i < 6; ++i) windows.push_back(create_child_window(browser, nullptr, 0, 0, 10, 10));
+           zel_eme_add_child(host, browser, 0, 0, 0, 0);
+         }
+         zel_eme_uninstall(host);
+       }},
+  };
+  for (const BurstCase& c : cases) {
+    Seen host_seen;
+    Seen seen;
+    HWND host = create_top_level(&host_seen);
+    HWND window = create_child_window(host, &seen, 0, 0, 50, 50);
+    ASSERT_EQ(zel_eme_install(host, 4), 0);
+    ASSERT_EQ(zel_eme_add_child(host, window, 0, 0, 0, 0), 0);
+    const WNDPROC read_early = window_procedure(window);
+    ASSERT_NE(read_early, &own_procedure);
+    ASSERT_EQ(zel_eme_remove_child(host, window), 0);
+    ASSERT_EQ(window_procedure(window), &own_procedure);
+    LateSubclass::next() = read_early;
+    swap_procedure(window, &LateSubclass::proc);
+
+    std::vector<HWND> others;
+    c.burst(host, host, others);
+    SendMessageW(window, probe_message, 0, 0);
+    EXPECT_EQ(seen.probe.load(), 1) << c.why << ": the message went to the default procedure";
+
+    swap_procedure(window, &own_procedure);
+    zel_eme_uninstall(host);
+    DestroyWindow(host);
+    pump_messages();
+  }
+}
+
 // ---- the browser window that was to receive a requested sync goes -------------------------
 
 struct ReceiverCase {
@@ -282,6 +467,158 @@ TEST(RequestedSync, IsNotLostWhenItsReceiverGoes) {
   }
 }
 
+// ---- windows shared between hosts ------------------------------------------------------------
+
+bool managed_mark(HWND window) { return GetPropW(window, L"ZelEmeManaged") != nullptr; }
+
+// An outside SetWindowPos that the library keeps away from a registered child.
+bool outside_move_blocked(HWND window) {
+  RECT before{};
+  GetWindowRect(window, &before);
+  SetWindowPos(window, nullptr, 3, 4, 33, 44, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT after{};
+  GetWindowRect(window, &after);
+  return EqualRect(&before, &after) != FALSE;
+}
+
+// An outside ShowWindow that the library keeps away from a child the host hid.
+bool outside_show_blocked(HWND window) {
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  return IsWindowVisible(window) == FALSE;
+}
+
+TEST(SharedWindows, ATabMovedToAnotherWindowStaysRegisteredThere) {
+  struct Case {
+    const char* why;
+    bool remove_first;  // removed from the old host before it is added to the new one
+  };
+  const Case cases[] = {
+      {"re-parented, added to the new host, then removed from the old one", false},
+      {"removed from the old host, re-parented, then added to the new one", true},
+  };
+  for (const Case& c : cases) {
+    Seen seen;
+    HWND old_host = create_top_level(&seen, 20, 20, 500, 400);
+    HWND new_host = create_top_level(&seen, 540, 20, 500, 400);
+    HWND tab = create_child_window(old_host, &seen, 0, 0, 100, 100);
+    ASSERT_EQ(zel_eme_install(old_host, 4), 0);
+    ASSERT_EQ(zel_eme_install(new_host, 4), 0);
+    ASSERT_EQ(zel_eme_add_child(old_host, tab, 0, 0, 100, 100), 0);
+    if (c.remove_first) {
+      ASSERT_EQ(zel_eme_remove_child(old_host, tab), 0);
+    }
+    SetParent(tab, new_host);
+    ASSERT_EQ(zel_eme_add_child(new_host, tab, 10, 20, 150, 120), 0);
+    if (!c.remove_first) {
+      ASSERT_EQ(zel_eme_remove_child(old_host, tab), 0);
+    }
+
+    EXPECT_TRUE(IsWindowVisible(tab)) << c.why;
+    EXPECT_TRUE(placed_at(tab, 10, 20, 150, 120)) << c.why;
+    EXPECT_NE(window_procedure(tab), &own_procedure) << c.why << ": unhooked";
+    EXPECT_TRUE(managed_mark(tab)) << c.why;
+    EXPECT_TRUE(outside_move_blocked(tab)) << c.why;
+    zel_eme_hide_child(tab);
+    EXPECT_TRUE(outside_show_blocked(tab)) << c.why;
+    EXPECT_EQ(zel_eme_get_child_count(old_host), 0) << c.why;
+    EXPECT_EQ(zel_eme_get_child_count(new_host), 1) << c.why;
+
+    ASSERT_EQ(zel_eme_remove_child(new_host, tab), 0);
+    EXPECT_EQ(window_procedure(tab), &own_procedure) << c.why << ": the last removal lets it go";
+    EXPECT_FALSE(managed_mark(tab)) << c.why;
+    zel_eme_uninstall(old_host);
+    zel_eme_uninstall(new_host);
+    DestroyWindow(old_host);
+    DestroyWindow(new_host);
+  }
+}
+
+TEST(SharedWindows, APanelThatIsAHostKeepsItsBrowsersWhenItLeavesItsOuterHost) {
+  struct Case {
+    const char* why;
+    void (*leave)(HWND outer, HWND panel);
+  };
+  const Case cases[] = {
+      {"removed from the outer host", [](HWND o, HWND p) { zel_eme_remove_child(o, p); }},
+      {"the outer host uninstalled", [](HWND o, HWND) { zel_eme_uninstall(o); }},
+  };
+  for (const Case& c : cases) {
+    Seen seen;
+    Seen browser_seen;
+    HWND outer = create_top_level(&seen, 20, 20, 600, 500);
+    HWND panel = create_child_window(outer, &seen, 0, 0, 400, 300);
+    HWND browser = create_child_window(panel, &browser_seen, 0, 0, 100, 100);
+    HWND hidden = create_child_window(panel, &browser_seen, 120, 0, 100, 100);
+    ASSERT_EQ(zel_eme_install(panel, 4), 0);
+    ASSERT_EQ(zel_eme_add_child(panel, browser, 0, 0, 100, 100), 0);
+    ASSERT_EQ(zel_eme_add_child(panel, hidden, 120, 0, 100, 100), 0);
+    zel_eme_hide_child(hidden);
+    ASSERT_EQ(zel_eme_install(outer, 4), 0);
+    ASSERT_EQ(zel_eme_add_child(outer, panel, 0, 0, 400, 300), 0);
+    c.leave(outer, panel);
+
+    EXPECT_NE(window_procedure(browser), &own_procedure) << c.why << ": the panel's browser was unhooked";
+    EXPECT_TRUE(outside_show_blocked(hidden)) << c.why << ": the hidden browser showed by its own ShowWindow";
+    EXPECT_TRUE(outside_move_blocked(browser)) << c.why;
+    zel_eme_set_bounds(panel, browser, 5, 6, 70, 60);
+    zel_eme_request_sync(panel);
+    pump_messages();
+    EXPECT_TRUE(placed_at(browser, 5, 6, 70, 60)) << c.why << ": the panel's requested sync did nothing";
+    EXPECT_EQ(browser_seen.sync.load(), 0) << c.why;
+
+    zel_eme_uninstall(panel);
+    zel_eme_uninstall(outer);
+    EXPECT_EQ(window_procedure(browser), &own_procedure) << c.why;
+    DestroyWindow(outer);
+  }
+}
+
+// ---- a browser window destroyed by its thread's end -----------------------------------------
+
+struct DeadBrowserCase {
+  const char* why;
+  // Moves the host's children to their targets; the number moved, or -1 when it does not say.
+  int32_t (*sync)(HWND host);
+};
+
+TEST(BrowserThreadEnded, TheDeadWindowNeverHoldsTheLiveOnesBack) {
+  const DeadBrowserCase cases[] = {
+      {"zel_eme_sync", [](HWND h) { return zel_eme_sync(h); }},
+      {"zel_eme_sync_to", [](HWND h) { return zel_eme_sync_to(h); }},
+      {"zel_eme_request_sync, first posted to the dead window", [](HWND h) {
+         zel_eme_request_sync(h);
+         pump_messages();
+         return -1;
+       }},
+  };
+  for (const DeadBrowserCase& c : cases) {
+    Seen seen;
+    HWND host = create_top_level(&seen);
+    ASSERT_EQ(zel_eme_install(host, 4), 0);
+    // Registered first, so it is also the first choice for a requested sync.
+    HWND dead = create_on_ending_thread(host, &seen, 0, 0, 50, 50,
+                                        [host](HWND d) { zel_eme_add_child(host, d, 0, 0, 50, 50); });
+    ASSERT_FALSE(IsWindow(dead)) << "the system destroys a thread's windows when it ends";
+    HWND alive = create_child_window(host, &seen, 60, 0, 50, 50);
+    ASSERT_EQ(zel_eme_add_child(host, alive, 60, 0, 50, 50), 0);
+
+    for (int round = 0; round < 2; ++round) {
+      // The host lays out every view it knows, the dead one too.
+      zel_eme_set_bounds(host, dead, 0, 0, 40 + round, 40);
+      zel_eme_set_bounds(host, alive, 100 + round, 80, 70, 60);
+      const int32_t moved = c.sync(host);
+      if (moved >= 0) {
+        EXPECT_EQ(moved, 1) << c.why << ", round " << round;
+      }
+      EXPECT_TRUE(placed_at(alive, 100 + round, 80, 70, 60)) << c.why << ", round " << round;
+    }
+    EXPECT_EQ(zel_eme_get_child_count(host), 2) << c.why << ": the host still removes the dead one";
+    EXPECT_EQ(zel_eme_remove_child(host, dead), 0) << c.why;
+    zel_eme_uninstall(host);
+    DestroyWindow(host);
+  }
+}
+
 // ---- more children than one batch list holds ----------------------------------------------
 
 TEST(TwoPhaseSync, MovesEveryChangedChild) {
@@ -297,6 +634,35 @@ TEST(TwoPhaseSync, MovesEveryChangedChild) {
   EXPECT_EQ(zel_eme_sync(host), 70);
   for (int i = 0; i < 70; ++i) EXPECT_TRUE(placed_at(children[i], (i % 10) * 60, (i / 10) * 60, 50, 40)) << i;
   EXPECT_EQ(zel_eme_sync(host), 0) << "nothing left dirty";
+  zel_eme_uninstall(host);
+  DestroyWindow(host);
+}
+
+// A browser that closes while a two-phase sync runs: its window goes between the in-place
+// resize and the move, here from the size report of another child.
+HWND closes_during_sync = nullptr;
+void close_browser_on_report(void* /*child*/) {
+  if (closes_during_sync != nullptr) DestroyWindow(closes_during_sync);
+  closes_during_sync = nullptr;
+}
+
+TEST(TwoPhaseSync, AChildDestroyedBetweenThePhasesDoesNotHoldTheOthersBack) {
+  Seen seen;
+  HWND host = create_top_level(&seen, 0, 0, 800, 600);
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  HWND children[3];
+  for (int i = 0; i < 3; ++i) {
+    children[i] = create_child_window(host, &seen, i * 60, 0, 50, 50);
+    ASSERT_EQ(zel_eme_add_child(host, children[i], i * 60, 0, 50, 50), 0);
+    zel_eme_set_bounds(host, children[i], i * 100, 100, 90, 80);
+  }
+  closes_during_sync = children[1];
+  zel_eme_set_was_resized_callback(&close_browser_on_report);
+  EXPECT_EQ(zel_eme_sync(host), 2);
+  zel_eme_set_was_resized_callback(nullptr);
+  ASSERT_FALSE(IsWindow(children[1]));
+  EXPECT_TRUE(placed_at(children[0], 0, 100, 90, 80)) << "resized in place but never moved";
+  EXPECT_TRUE(placed_at(children[2], 200, 100, 90, 80)) << "resized in place but never moved";
   zel_eme_uninstall(host);
   DestroyWindow(host);
 }

@@ -197,6 +197,31 @@ TEST_F(EmeInput, DragModeTellsEveryWindowAndHoldsBackOneReportPerChild) {
   EXPECT_EQ(pending_flag(host_, a_), 0);
 }
 
+// Drag mode is one switch for the whole library: a browser of another window resized while it
+// is on has its report held back too, and gets it when drag mode ends, whichever host ends it.
+TEST_F(EmeInput, DragModeEndingDeliversTheReportsOfEveryHost) {
+  HWND other_host = create_host(60, 60, 500, 400);
+  ASSERT_EQ(zel_eme_install(other_host, 4), 0);
+  HWND other = create_browser(other_host, 10, 10, 100, 100);
+  ASSERT_EQ(zel_eme_add_child(other_host, other, 10, 10, 100, 100), 0);
+  zel_eme_set_was_resized_callback(record_report);
+
+  zel_eme_set_drag_mode(host_, 1);
+  resize_three_times(a_);
+  zel_eme_set_bounds(other_host, other, 10, 10, 120, 100);
+  EXPECT_EQ(zel_eme_sync(other_host), 1);
+  EXPECT_TRUE(reports.empty()) << "nothing is reported during drag mode";
+  zel_eme_set_drag_mode(host_, 0);
+  EXPECT_EQ(reports_of(a_), 1);
+  EXPECT_EQ(reports_of(other), 1) << "the other window's browser never got its report";
+  EXPECT_EQ(pending_flag(other_host, other), 0);
+
+  zel_eme_set_drag_mode(host_, 0);
+  EXPECT_EQ(reports.size(), 2u) << "each held-back report is made once";
+  zel_eme_uninstall(other_host);
+  DestroyWindow(other_host);
+}
+
 TEST_F(EmeInput, ReportsWaitForACallback) {
   zel_eme_set_drag_mode(host_, 1);
   resize_three_times(a_);

@@ -1,8 +1,11 @@
 // Host installation and the child registry on real windows under Wine: result codes, the
-// window properties, hooking of a child and the windows inside it, the early-paint takeover,
+// window properties, hooking of a child and the windows inside it, the early-paint subclass,
 // the shared paint state, destruction, the host's erase after a removal, and the frame and
 // the registry subclassing one host in either order.
 #include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
 
 #include "eme_test_windows.h"
 #include "import_slot.h"
@@ -97,6 +100,36 @@ TEST_F(Registry, AddingHooksTheChildAndItsDescendantsWithOnePaintState) {
   EXPECT_EQ(zel_eme_get_child_count(host), 0);
 }
 
+// A window the library cannot subclass (here: one already destroyed) is not registered, and
+// nothing of it is kept; a null child is refused.
+TEST_F(Registry, AWindowThatCannotBeHookedIsNotRegistered) {
+  const HWND gone_host = create_test_window();
+  DestroyWindow(gone_host);
+  EXPECT_EQ(zel_eme_install(gone_host, 4), -4) << "the window procedure could not be replaced";
+  EXPECT_EQ(zel_eme_uninstall(gone_host), -1) << "no record was kept";
+  EXPECT_EQ(zel_eme_get_child_count(gone_host), 0);
+
+  ASSERT_EQ(zel_eme_install(host, 4), 0);
+  const HWND kept = create_child(host, 0, 0, 40, 40);
+  ASSERT_EQ(zel_eme_add_child(host, kept, 0, 0, 40, 40), 0);
+  const HWND gone = create_child(host, 50, 0, 40, 40);
+  DestroyWindow(gone);
+  const struct {
+    const char* why;
+    HWND child;
+    int32_t result;
+  } cases[] = {
+      {"a browser window closed before its registration", gone, -4},
+      {"no window at all", nullptr, -3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zel_eme_add_child(host, c.child, 0, 0, 30, 30), c.result) << c.why;
+    EXPECT_EQ(zel_eme_get_child_count(host), 1) << c.why << ": an entry was kept";
+    EXPECT_EQ(zel_eme_remove_child(host, c.child), -2) << c.why << ": it is not registered";
+  }
+  EXPECT_EQ(zel_eme_sync(host), 0);
+}
+
 TEST_F(Registry, ChildWithoutPositiveSizeIsRegisteredWithoutMovingOrShowing) {
   ASSERT_EQ(zel_eme_install(host, 4), 0);
   const HWND child = create_child(host, 5, 6, 70, 80);
@@ -135,32 +168,110 @@ TEST_F(Registry, TableGrowsAndRemovalMovesTheLastEntry) {
   EXPECT_EQ(eme_record(host)->removed_at, removed_at);
 }
 
-TEST_F(Registry, EarlyPaintProcedureIsTakenOver) {
-  static int early_calls = 0;
-  struct Early {
-    static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-      ++early_calls;
-      return CallWindowProcW(&child_class_proc, hwnd, message, wparam, lparam);
-    }
+// Another component's early-paint subclass (with the procedure it replaced in its property),
+// and perhaps a later subclass in front of it. The library cannot tell the early-paint
+// procedure from a later one that passes on to it, so it cuts neither out of the chain: it
+// answers the paints itself, and every other message goes through both.
+struct EarlyPaint {
+  static int& calls() {
+    static int n = 0;
+    return n;
+  }
+  static int& paints() {
+    static int n = 0;
+    return n;
+  }
+  static WNDPROC& next() {
+    static WNDPROC saved = nullptr;
+    return saved;
+  }
+  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    ++calls();
+    if (message == WM_PAINT || message == WM_ERASEBKGND) ++paints();
+    return CallWindowProcW(next(), hwnd, message, wparam, lparam);
+  }
+};
+
+struct Later {
+  static int& calls() {
+    static int n = 0;
+    return n;
+  }
+  static WNDPROC& next() {
+    static WNDPROC saved = nullptr;
+    return saved;
+  }
+  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    ++calls();
+    return CallWindowProcW(next(), hwnd, message, wparam, lparam);
+  }
+  static LRESULT CALLBACK subclass_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR /*id*/,
+                                        DWORD_PTR /*data*/) {
+    ++calls();
+    return def_subclass(hwnd, message, wparam, lparam);
+  }
+  // comctl32's window subclassing, found by its ordinals (exported by name only in some versions).
+  using SetWindowSubclassFn = BOOL(WINAPI*)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR);
+  using RemoveWindowSubclassFn = BOOL(WINAPI*)(HWND, SUBCLASSPROC, UINT_PTR);
+  using DefSubclassProcFn = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+  static FARPROC comctl32(int ordinal) {
+    HMODULE module = LoadLibraryW(L"comctl32.dll");
+    return module != nullptr ? GetProcAddress(module, MAKEINTRESOURCEA(ordinal)) : nullptr;
+  }
+  static LRESULT def_subclass(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    return reinterpret_cast<DefSubclassProcFn>(reinterpret_cast<void*>(comctl32(413)))(hwnd, message, wparam, lparam);
+  }
+};
+
+enum class LaterKind { none, set_window_long, set_window_subclass };
+
+TEST_F(Registry, TheEarlyPaintSubclassAndLaterOnesKeepTheirPlaceInTheChain) {
+  const struct {
+    const char* why;
+    LaterKind later;
+  } cases[] = {
+      {"early-paint subclass alone", LaterKind::none},
+      {"a later SetWindowLongPtr subclass", LaterKind::set_window_long},
+      {"a later comctl32 SetWindowSubclass", LaterKind::set_window_subclass},
   };
   ASSERT_EQ(zel_eme_install(host, 4), 0);
-  const HWND child = create_child(host, 0, 0, 40, 40);
-  // Another component's early-paint subclass, with the procedure it replaced in its property.
-  const WNDPROC original = subclass(child, &Early::proc);
-  SetPropW(child, L"MorvEarlyPaintProc", reinterpret_cast<HANDLE>(original));
-  SetPropW(child, L"MorvEarlyPaintTick", reinterpret_cast<HANDLE>(1234));
+  for (const auto& c : cases) {
+    const HWND child = create_child(host, 0, 0, 40, 40);
+    EarlyPaint::next() = subclass(child, &EarlyPaint::proc);
+    SetPropW(child, L"MorvEarlyPaintProc", reinterpret_cast<HANDLE>(EarlyPaint::next()));
+    SetPropW(child, L"MorvEarlyPaintTick", reinterpret_cast<HANDLE>(1234));
+    if (c.later == LaterKind::set_window_long) Later::next() = subclass(child, &Later::proc);
+    if (c.later == LaterKind::set_window_subclass) {
+      const auto set = reinterpret_cast<Later::SetWindowSubclassFn>(reinterpret_cast<void*>(Later::comctl32(410)));
+      ASSERT_NE(set, nullptr);
+      ASSERT_TRUE(set(child, &Later::subclass_proc, 1, 0));
+    }
+    const WNDPROC before = window_procedure(child);
 
-  const HWND plain = create_child(host, 50, 0, 10, 10);
-  ASSERT_EQ(zel_eme_add_child(host, plain, 50, 0, 10, 10), 0);
-  ASSERT_EQ(zel_eme_add_child(host, child, 0, 0, 40, 40), 0);
-  EXPECT_EQ(window_procedure(child), window_procedure(plain));
-  EXPECT_EQ(GetPropW(child, L"ZelEmeChildProc"), reinterpret_cast<HANDLE>(&child_class_proc));
-  EXPECT_EQ(GetPropW(child, L"MorvEarlyPaintProc"), nullptr);
-  EXPECT_EQ(GetPropW(child, L"MorvEarlyPaintTick"), nullptr);
-  early_calls = 0;
-  SendMessageW(child, WM_USER + 1, 0, 0);
-  EXPECT_EQ(early_calls, 0);
-  EXPECT_EQ(child_saw(child, WM_USER + 1), 1);
+    ASSERT_EQ(zel_eme_add_child(host, child, 0, 0, 40, 40), 0) << c.why;
+    EXPECT_NE(window_procedure(child), before) << c.why;
+    EXPECT_EQ(GetPropW(child, L"ZelEmeChildProc"), reinterpret_cast<HANDLE>(before)) << c.why;
+    EXPECT_NE(GetPropW(child, L"MorvEarlyPaintProc"), nullptr) << c.why << ": its subclass may still read it";
+    const auto sends_reach_everyone = [&](const char* when) {
+      EarlyPaint::calls() = 0;
+      Later::calls() = 0;
+      clear_child_log();
+      SendMessageW(child, WM_USER + 1, 0, 0);
+      EXPECT_EQ(Later::calls(), c.later == LaterKind::none ? 0 : 1)
+          << c.why << when << ": the later subclass was cut out";
+      EXPECT_EQ(EarlyPaint::calls(), 1) << c.why << when;
+      EXPECT_EQ(child_saw(child, WM_USER + 1), 1) << c.why << when;
+    };
+    sends_reach_everyone("");
+    EarlyPaint::paints() = 0;
+    RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(EarlyPaint::paints(), 0) << c.why << ": the library paints a registered browser window";
+
+    ASSERT_EQ(zel_eme_remove_child(host, child), 0);
+    EXPECT_EQ(window_procedure(child), before) << c.why;
+    sends_reach_everyone(", after the removal");
+    DestroyWindow(child);
+  }
 }
 
 TEST_F(Registry, PaintStateIsSharedAndDroppedWithEachWindow) {

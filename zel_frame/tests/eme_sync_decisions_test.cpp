@@ -1,5 +1,6 @@
 // The child table and the syncs without Windows: candidate selection and scoring, table
-// growth and removal, and what apply_pending and two_phase_sync ask of the platform,
+// growth and removal, the holds on a window shared between hosts, and what apply_pending and
+// two_phase_sync ask of the platform,
 // including position handlers that call back into the library during a commit.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "batch_count.h"
 #include "child_sync.h"
 #include "child_table.h"
+#include "hook_holds.h"
 #include "recording_sync_platform.h"
 #include "sync_candidates.h"
 
@@ -290,6 +292,70 @@ TEST(ChildTable, IndexFollowsRemovalsThatMoveTheLastEntry) {
   EXPECT_EQ(zel::find_child_index(table, count, &index, window(2)), -1);
 }
 
+// ---- registrations shared between hosts -------------------------------------------------------
+
+// Windows of the scenes: a tab T; a panel P that is a host of its own, with its browser B and
+// the window I inside B; the window H inside P that is no browser.
+TEST(HookHolds, ARegistrationIsUndoneOnlyByTheLastHostThatHoldsTheWindow) {
+  const zel::WindowHandle T = window(1), P = window(2), B = window(3), I = window(4), H = window(5);
+  using Unhook = std::vector<zel::WindowHandle>;
+
+  {  // a tab moved to another window: registered there before it leaves the first one
+    zel::HookHolds holds;
+    EXPECT_TRUE(holds.register_child(T)) << "the first registration hooks";
+    EXPECT_FALSE(holds.register_child(T)) << "the second one finds it hooked";
+    const auto first = holds.unregister_child(T);
+    EXPECT_FALSE(first.last);
+    EXPECT_EQ(first.unhook, Unhook{});
+    EXPECT_EQ(holds.registrations(T), 1);
+    const auto second = holds.unregister_child(T);
+    EXPECT_TRUE(second.last);
+    EXPECT_EQ(second.unhook, Unhook{T});
+    EXPECT_FALSE(holds.held(T));
+  }
+  {  // a panel registered with an outer host leaves it: its own browser stays hooked
+    zel::HookHolds holds;
+    EXPECT_TRUE(holds.register_child(B));
+    holds.hold_inside(B, I);
+    EXPECT_TRUE(holds.register_child(P));
+    for (zel::WindowHandle inside : {B, I, H}) holds.hold_inside(P, inside);
+    const auto release = holds.unregister_child(P);
+    EXPECT_TRUE(release.last);
+    EXPECT_EQ(release.unhook, (Unhook{H, P}));
+    EXPECT_TRUE(holds.held(B));
+    EXPECT_TRUE(holds.held(I));
+    EXPECT_EQ(holds.unregister_child(B).unhook, (Unhook{I, B}));
+  }
+  {  // the panel's browser leaves the panel while the panel is registered: the panel holds it
+    zel::HookHolds holds;
+    holds.register_child(B);
+    holds.hold_inside(B, I);
+    holds.register_child(P);
+    for (zel::WindowHandle inside : {B, I, H}) holds.hold_inside(P, inside);
+    const auto release = holds.unregister_child(B);
+    EXPECT_TRUE(release.last) << "registered with no host";
+    EXPECT_EQ(release.unhook, Unhook{}) << "still hooked with the panel";
+    EXPECT_EQ(holds.unregister_child(P).unhook, (Unhook{B, I, H, P}));
+  }
+  {  // a registered window that is gone holds nothing and is held by nothing
+    zel::HookHolds holds;
+    holds.register_child(B);
+    holds.hold_inside(B, I);
+    holds.register_child(P);
+    holds.hold_inside(P, B);
+    EXPECT_EQ(holds.forget(B), Unhook{I});
+    EXPECT_FALSE(holds.held(B));
+    EXPECT_FALSE(holds.held(I));
+    EXPECT_EQ(holds.unregister_child(P).unhook, Unhook{P});
+  }
+  {  // a window the holds never knew (gone and forgotten) is let go by its removal
+    zel::HookHolds holds;
+    const auto release = holds.unregister_child(T);
+    EXPECT_TRUE(release.last);
+    EXPECT_EQ(release.unhook, Unhook{T});
+  }
+}
+
 // ---- what the syncs ask of the platform -----------------------------------------------------
 
 TEST(SyncBatch, ApplyPendingAddsEachChildOnceAndCommitsOnce) {
@@ -352,16 +418,24 @@ TEST(SyncBatch, TwoPhaseWithoutReadableSizeIsNotClippedButStillMoved) {
   EXPECT_EQ(p.commits, 2);
 }
 
-TEST(SyncBatch, FailedAddAbandonsTheBatchAndLeavesEveryChildDirty) {
+// A failed add makes the platform drop the whole batch: it is run once more, and a failure
+// that persists leaves every child dirty and every clip removed.
+TEST(SyncBatch, AFailedBatchRunsOnceMoreThenLeavesEveryChildDirty) {
   struct Case {
     const char* why;
     bool two_phase;
-    int fail_at;
+    int fail_at;         // one add that fails, or -1
+    bool fail_from_commit;  // every add fails from the first commit on (-1: from the start)
+    int32_t moved;
+    size_t abandons;
   };
   const Case cases[] = {
-      {"batched: second add fails", false, 1},
-      {"two-phase: resize in place fails", true, 1},
-      {"two-phase: final move fails", true, 4},
+      {"batched: one add fails, the second run moves all", false, 1, false, 3, 1},
+      {"two-phase: one add of the resize in place fails", true, 1, false, 3, 1},
+      {"two-phase: one add of the final move fails", true, 4, false, 3, 1},
+      {"batched: every add fails", false, -1, false, 0, 2},
+      {"two-phase: the resize in place always fails", true, -1, false, 0, 2},
+      {"two-phase: the final move always fails", true, -1, true, 0, 2},
   };
   for (const Case& c : cases) {
     RecordingSyncPlatform p;
@@ -370,20 +444,94 @@ TEST(SyncBatch, FailedAddAbandonsTheBatchAndLeavesEveryChildDirty) {
       p.size[window(i)] = {0, 0, 100, 100};
     }
     p.fail_add_at = c.fail_at;
+    if (c.fail_at < 0 && !c.fail_from_commit) p.fail_every_add = true;
+    if (c.fail_from_commit) p.on_commit = [&p] { p.fail_every_add = true; };
     const int32_t moved = c.two_phase ? zel::two_phase_sync(p, host) : zel::apply_pending(p, host);
-    EXPECT_EQ(moved, 0) << c.why;
-    EXPECT_EQ(p.of(Op::abandon).size(), 1u) << c.why;
+    EXPECT_EQ(moved, c.moved) << c.why;
+    EXPECT_EQ(p.of(Op::abandon).size(), c.abandons) << c.why;
+    EXPECT_TRUE(p.of(Op::forget_dead).empty()) << c.why << ": every window still exists";
     for (int i = 0; i < 3; ++i) {
       const EmeChild& child = *p.entry(window(i));
-      EXPECT_EQ(child.dirty, 1) << c.why;
-      EXPECT_EQ(zel::applied_of(child), (Bounds{10 * i, 0, 100, 100})) << c.why;
+      EXPECT_EQ(child.dirty, c.moved == 0 ? 1 : 0) << c.why;
+      const Bounds applied = c.moved == 0 ? Bounds{10 * i, 0, 100, 100} : Bounds{10 * i, 0, 105, 100};
+      EXPECT_EQ(zel::applied_of(child), applied) << c.why;
     }
-    // Every clip set is removed again.
-    EXPECT_EQ(p.of(Op::unclip).size(), p.of(Op::clip).size()) << c.why;
+    EXPECT_EQ(p.of(Op::unclip).size(), p.of(Op::clip).size()) << c.why << ": every clip set is removed again";
+    EXPECT_EQ(p.mismatched_unclips, 0) << c.why << ": each window gets back what its own clip replaced";
     EXPECT_EQ(zel::in_batch_count(), 0) << c.why;
-    // Nothing is carried on: the next sync moves them all.
+    // Nothing is carried on: the next sync moves whatever is left.
     p.fail_add_at = -1;
-    EXPECT_EQ(zel::apply_pending(p, host), 3) << c.why;
+    p.fail_every_add = false;
+    p.on_commit = nullptr;
+    EXPECT_EQ(zel::apply_pending(p, host), 3 - c.moved) << c.why;
+  }
+}
+
+// A browser window destroyed by its thread's end goes without any message: the library still
+// counts it alive. The batch it makes fail runs again without it, it is forgotten, and no later
+// sync counts on it again.
+TEST(SyncBatch, AWindowGoneWithoutAMessageIsForgottenAndTheOthersMove) {
+  struct Case {
+    const char* why;
+    bool two_phase;
+  };
+  const Case cases[] = {{"batched", false}, {"two-phase", true}};
+  for (const Case& c : cases) {
+    RecordingSyncPlatform p;
+    for (int i = 0; i < 3; ++i) {
+      add_dirty(p, i, 5);
+      p.size[window(i)] = {0, 0, 100, 100};
+    }
+    p.silently_dead.insert(window(1));
+    const int32_t moved = c.two_phase ? zel::two_phase_sync(p, host) : zel::apply_pending(p, host);
+    EXPECT_EQ(moved, 2) << c.why;
+    ASSERT_EQ(p.of(Op::forget_dead).size(), 1u) << c.why;
+    EXPECT_EQ(p.of(Op::forget_dead)[0].hwnd, window(1)) << c.why;
+    EXPECT_EQ(p.entry(window(1))->destroyed, 1) << c.why;
+    EXPECT_EQ(p.entry(window(0))->dirty, 0) << c.why;
+    EXPECT_EQ(p.entry(window(2))->dirty, 0) << c.why;
+    EXPECT_EQ(p.exists_asked_under_lock, 0) << c.why;
+
+    p.calls.clear();
+    p.set_bounds(window(0), {0, 0, 7, 7});
+    p.set_bounds(window(1), {0, 0, 7, 7});
+    EXPECT_EQ(zel::apply_pending(p, host), 1) << c.why;
+    EXPECT_EQ(added_windows(p), (std::vector<zel::WindowHandle>{window(0)}))
+        << c.why << ": the dead one is never added";
+  }
+}
+
+// A browser that closes while a two-phase sync runs, between the resize in place and the move.
+TEST(SyncBatch, AChildThatGoesBetweenThePhasesIsLeftOutOfTheMove) {
+  struct Case {
+    const char* why;
+    bool seen_destroyed;  // its WM_NCDESTROY reached the library, else it went silently
+  };
+  const Case cases[] = {{"destroyed", true}, {"gone with its thread", false}};
+  for (const Case& c : cases) {
+    RecordingSyncPlatform p;
+    for (int i = 0; i < 3; ++i) {
+      add_dirty(p, i, 5);
+      p.size[window(i)] = {0, 0, 100, 100};
+    }
+    p.on_commit = [&p, &c] {
+      if (p.commits != 1) return;
+      if (c.seen_destroyed) {
+        p.entry(window(1))->destroyed = 1;
+        p.dead.insert(window(1));
+      } else {
+        p.silently_dead.insert(window(1));
+      }
+    };
+    EXPECT_EQ(zel::two_phase_sync(p, host), 2) << c.why;
+    std::vector<zel::WindowHandle> moved;
+    for (const Call& call : p.of(Op::add)) {
+      if (call.flags == 0x0314u) moved.push_back(call.hwnd);
+    }
+    EXPECT_EQ(moved.back(), window(2)) << c.why;
+    EXPECT_EQ(p.entry(window(0))->dirty, 0) << c.why;
+    EXPECT_EQ(p.entry(window(2))->dirty, 0) << c.why;
+    EXPECT_EQ(zel::applied_of(*p.entry(window(2))), (Bounds{20, 0, 105, 100})) << c.why;
   }
 }
 

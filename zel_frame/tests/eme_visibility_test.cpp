@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "eme_data.h"
@@ -148,6 +149,26 @@ TEST_F(EmeVisibility, SwapShowsAtTargetsAndHidesInOneBatch) {
   DestroyWindow(loose);
 }
 
+// A swap between views of different sizes: the part of the hidden view that no shown view
+// covers is repainted by the host, so the hidden view's image does not stay there.
+TEST_F(EmeVisibility, ASwapRepaintsWhatTheHiddenViewUncovers) {
+  zel_eme_hide_child(b_);
+  zel_eme_set_bounds(host_, b_, 10, 10, 80, 60);  // the shown view is smaller
+  pump_messages();
+  ValidateRect(host_, nullptr);
+
+  void* hide[] = {a_};
+  void* show[] = {b_};
+  ASSERT_EQ(zel_eme_swap_children(host_, hide, 1, show, 1), 2);
+  HRGN update = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(host_, update, FALSE);
+  EXPECT_TRUE(PtInRegion(update, 150, 120)) << "the hidden view's area outside the shown one is not repainted";
+  DeleteObject(update);
+  pump_messages();
+  RECT left{};
+  EXPECT_FALSE(GetUpdateRect(host_, &left, FALSE)) << "the host repainted it";
+}
+
 TEST_F(EmeVisibility, SwapCounts) {
   HWND gone = create_browser(host_, 0, 0, 10, 10);
   DestroyWindow(gone);
@@ -156,10 +177,33 @@ TEST_F(EmeVisibility, SwapCounts) {
   EXPECT_EQ(zel_eme_swap_children(host_, nullptr, 5, both, 2), 2) << "no hide list: its count is ignored";
   EXPECT_EQ(zel_eme_swap_children(host_, both, 0, both, 0), 0) << "nothing to do";
   EXPECT_EQ(zel_eme_swap_children(host_, one_gone, 1, nullptr, 0), 0) << "a destroyed window does not join";
-  EXPECT_EQ(zel_eme_swap_children(host_, both, INT32_MAX, both, -INT32_MAX), 0)
-      << "counts that sum to nothing open no batch (and never overflow)";
+  EXPECT_EQ(zel_eme_swap_children(host_, both, INT32_MAX, both, -INT32_MAX), -1)
+      << "a negative count is refused before the counts are added";
   EXPECT_TRUE(IsWindowVisible(a_));
   EXPECT_TRUE(IsWindowVisible(b_));
+}
+
+// A negative count is the caller's mistake: refused, and nothing is shown, hidden or marked.
+TEST_F(EmeVisibility, ASwapWithANegativeCountIsRefused) {
+  zel_eme_hide_child(b_);
+  void* hide[] = {a_};
+  void* show[] = {b_};
+  const struct {
+    const char* why;
+    int32_t hide_count;
+    int32_t show_count;
+  } cases[] = {
+      {"negative hide count", -1, 1},
+      {"negative show count", 1, -1},
+      {"both negative", -5, -2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zel_eme_swap_children(host_, hide, c.hide_count, show, c.show_count), -1) << c.why;
+    EXPECT_TRUE(IsWindowVisible(a_)) << c.why;
+    EXPECT_FALSE(hidden_mark(a_)) << c.why;
+    EXPECT_FALSE(IsWindowVisible(b_)) << c.why;
+    EXPECT_TRUE(hidden_mark(b_)) << c.why;
+  }
 }
 
 TEST_F(EmeVisibility, SwapOnAHostNotInstalledShowsInPlace) {
@@ -226,45 +270,53 @@ TEST_F(EmeVisibility, DarkenBrowserSetsTheClassBackgroundOfTheWindowTree) {
   HWND other_class = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, a_, nullptr,
                                      GetModuleHandleW(nullptr), nullptr);
   zel_eme_darken_browser(a_, 10, 20, 30);
-  const auto expected = GetClassLongPtrW(a_, GCLP_HBRBACKGROUND);
-  EXPECT_NE(expected, 0);
-  EXPECT_EQ(GetClassLongPtrW(other_class, GCLP_HBRBACKGROUND), expected) << "descendants of another class too";
-  LOGBRUSH info{};
-  ASSERT_NE(GetObjectW(reinterpret_cast<HBRUSH>(expected), sizeof(info), &info), 0);
-  EXPECT_EQ(info.lbColor, RGB(10, 20, 30));
+  for (HWND window : {a_, other_class}) {
+    LOGBRUSH info{};
+    ASSERT_NE(GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(window, GCLP_HBRBACKGROUND)), sizeof(info), &info),
+              0);
+    EXPECT_EQ(info.lbColor, RGB(10, 20, 30)) << "descendants of another class too";
+  }
+  EXPECT_NE(GetClassLongPtrW(other_class, GCLP_HBRBACKGROUND), GetClassLongPtrW(a_, GCLP_HBRBACKGROUND))
+      << "each class a brush of its own";
   DestroyWindow(other_class);
 }
 
-TEST_F(EmeVisibility, SuppressParentEraseUsesTheFillBrushAndClipsChildren) {
+TEST_F(EmeVisibility, SuppressParentEraseUsesTheFillColourAndClipsChildren) {
   SetWindowLongW(b_, GWL_STYLE, GetWindowLongW(b_, GWL_STYLE) & ~(WS_CLIPCHILDREN | WS_CLIPSIBLINGS));
   zel_eme_set_fill_color(1, 2, 3);
   zel_eme_suppress_parent_erase(b_);
   EXPECT_EQ((GetWindowLongW(b_, GWL_STYLE) & (WS_CLIPCHILDREN | WS_CLIPSIBLINGS)),
             static_cast<LONG>(WS_CLIPCHILDREN | WS_CLIPSIBLINGS));
-  zel_eme_darken_browser(a_, 1, 2, 3);
-  EXPECT_EQ(GetClassLongPtrW(b_, GCLP_HBRBACKGROUND), GetClassLongPtrW(a_, GCLP_HBRBACKGROUND))
-      << "the fill and the darkening share one brush per colour";
+  LOGBRUSH info{};
+  ASSERT_NE(GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(b_, GCLP_HBRBACKGROUND)), sizeof(info), &info), 0);
+  EXPECT_EQ(info.lbColor, RGB(1, 2, 3));
 }
 
-// --- brushes do not leak -------------------------------------------------------------------
+// --- brushes do not leak, and a class background is never a brush anything else uses -------
 
-TEST_F(EmeVisibility, ThousandsOfColourChangesCreateOneBrushPerColour) {
-  const int before = eme_seam::brushes_created();
-  HBRUSH first_dark = nullptr;
-  for (int i = 0; i < 5000; ++i) {
-    zel_eme_darken_browser(a_, 100 + i % 2, 0, 0);  // two colours
-    zel_eme_set_fill_color(0, 100 + i % 3, 0);        // three colours
-    if (i % 2 == 0) {
-      const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(a_, GCLP_HBRBACKGROUND));
-      if (first_dark == nullptr) first_dark = brush;
-      EXPECT_EQ(brush, first_dark) << "the same colour gives the same brush, call " << i;
+TEST_F(EmeVisibility, AClassKeepsOneBrushOfItsOwnPerColourChange) {
+  const int created_before = eme_seam::brushes_created();
+  const int deleted_before = eme_seam::brushes_deleted();
+  HBRUSH previous = nullptr;
+  for (int i = 0; i < 2000; ++i) {
+    zel_eme_darken_browser(a_, 100 + i % 2, 0, 0);  // two colours in turn
+    zel_eme_set_fill_color(0, 100 + i % 3, 0);        // three colours in turn
+    const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(a_, GCLP_HBRBACKGROUND));
+    if (previous != nullptr && brush != previous) {
+      EXPECT_EQ(GetObjectType(previous), 0u) << "the class's earlier brush was not deleted, call " << i;
     }
+    previous = brush;
   }
-  EXPECT_EQ(eme_seam::brushes_created() - before, 5);
+  zel_eme_darken_browser(a_, 101, 0, 0);
+  zel_eme_darken_browser(a_, 101, 0, 0);
+  EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongPtrW(a_, GCLP_HBRBACKGROUND)), previous)
+      << "the colour the class has already: nothing changes";
+  const int alive = (eme_seam::brushes_created() - created_before) - (eme_seam::brushes_deleted() - deleted_before);
+  EXPECT_LE(alive, 3 + 16 + 1) << "one per class, the fills' recent colours and the dark one";
 }
 
 TEST_F(EmeVisibility, AnimatedColoursKeepTheLiveBrushesBoundedAndNeverDeleteOneInUse) {
-  // The host's class got the fill brush of the colour at install; the swap below hides b_.
+  // The host's class got a brush of the fill colour at install; the swap below hides b_.
   const auto host_class_brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(host_, GCLP_HBRBACKGROUND));
   // A window of a class of its own whose erase the host suppresses.
   HWND plain_parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 900, 50, 200, 200, nullptr, nullptr,
@@ -291,15 +343,84 @@ TEST_F(EmeVisibility, AnimatedColoursKeepTheLiveBrushesBoundedAndNeverDeleteOneI
     EXPECT_NE(GetObjectW(in_use, sizeof(info), &info), 0) << "a brush a class uses was deleted";
   }
   LOGBRUSH darkened{};
-  ASSERT_NE(GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(a_, GCLP_HBRBACKGROUND)), sizeof(darkened), &darkened), 0);
+  const auto class_brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(a_, GCLP_HBRBACKGROUND));
+  ASSERT_NE(GetObjectW(class_brush, sizeof(darkened), &darkened), 0);
   EXPECT_EQ(darkened.lbColor, RGB(19999 & 0xFF, (19999 >> 8) & 0xFF, 1));
   // The erase of a hooked window fills with the current colour.
   repaint(host_);
   EXPECT_EQ(pixel(a_, 150, 100), RGB(19999 & 0xFF, (19999 >> 8) & 0xFF, 2));
-  // A colour used again gets the same brush while it is still in use.
-  zel_eme_darken_browser(b_, 19999 & 0xFF, (19999 >> 8) & 0xFF, 1);
-  EXPECT_EQ(GetClassLongPtrW(b_, GCLP_HBRBACKGROUND), GetClassLongPtrW(a_, GCLP_HBRBACKGROUND));
   DestroyWindow(plain_parent);
+}
+
+// The colour an erase of a hooked window paints, read back from a memory device context.
+COLORREF erase_colour(HWND window) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  RECT all{0, 0, 16, 16};
+  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+  const COLORREF colour = GetPixel(memory, 5, 5);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  return colour;
+}
+
+// A class that is unregistered takes its background brush with it (the system deletes it): a
+// per-panel host class, or a component's class inside a browser that unloads.
+TEST_F(EmeVisibility, AClassThatGoesTakesNoBrushOfTheLibrarysFillsWithIt) {
+  const struct {
+    const char* why;
+    void (*give_class_background)(HWND window, COLORREF fill);
+  } cases[] = {
+      {"a host window of a class of its own", [](HWND w, COLORREF) { zel_eme_install(w, 4); }},
+      {"a window whose erase the host suppresses", [](HWND w, COLORREF) { zel_eme_suppress_parent_erase(w); }},
+      {"a window darkened in the fill colour",
+       [](HWND w, COLORREF fill) { zel_eme_darken_browser(w, GetRValue(fill), GetGValue(fill), GetBValue(fill)); }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const COLORREF fill = RGB(40 + n, 80, 120);
+    zel_eme_set_fill_color(GetRValue(fill), GetGValue(fill), GetBValue(fill));
+    ASSERT_EQ(erase_colour(a_), fill) << c.why;
+    const std::wstring name = L"ZelPanelClass" + std::to_wstring(n++);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = name.c_str();
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND panel = CreateWindowExW(0, name.c_str(), L"panel", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    c.give_class_background(panel, fill);
+    const auto class_brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(panel, GCLP_HBRBACKGROUND));
+    zel_eme_uninstall(panel);
+    DestroyWindow(panel);
+    ASSERT_TRUE(UnregisterClassW(name.c_str(), GetModuleHandleW(nullptr))) << c.why;
+    EXPECT_EQ(GetObjectType(class_brush), 0u) << c.why << ": the system deletes a class's background";
+
+    EXPECT_EQ(erase_colour(a_), fill) << c.why << ": the fills' brush went with the class";
+  }
+}
+
+TEST_F(EmeVisibility, ABackgroundTheLibraryDidNotMakeIsNeverDeleted) {
+  const HBRUSH own = CreateSolidBrush(RGB(9, 8, 7));
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = own;
+  wc.lpszClassName = L"ZelOwnBackground";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND window = CreateWindowExW(0, L"ZelOwnBackground", L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  zel_eme_darken_browser(window, 1, 1, 1);
+  zel_eme_suppress_parent_erase(window);
+  EXPECT_EQ(GetObjectType(own), static_cast<DWORD>(OBJ_BRUSH)) << "the class's own brush belongs to its owner";
+  DestroyWindow(window);
+  UnregisterClassW(L"ZelOwnBackground", GetModuleHandleW(nullptr));
+  DeleteObject(own);
 }
 
 TEST_F(EmeVisibility, ColoursForWindowsThatAreGoneKeepNoBrushAlive) {

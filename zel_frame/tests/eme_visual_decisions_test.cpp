@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brush_cache.h"
+#include "class_brushes.h"
 #include "key_routing.h"
 #include "swap_list.h"
 #include "table_walk.h"
@@ -99,6 +100,22 @@ TEST(SwapMoves, ShowsFirstThenHidesEachInListOrder) {
     ASSERT_EQ(moves.size(), c.expected.size()) << c.why;
     for (size_t i = 0; i < moves.size(); ++i) EXPECT_TRUE(same(moves[i], c.expected[i])) << c.why << ", move " << i;
   }
+}
+
+TEST(SwapCounts, ANegativeCountIsRefusedWhateverTheLists) {
+  const struct {
+    const char* why;
+    int32_t hide_count;
+    int32_t show_count;
+    bool refused;
+  } cases[] = {
+      {"both counts given", 2, 3, false},
+      {"nothing to do", 0, 0, false},
+      {"negative hide count", -1, 3, true},
+      {"negative show count", 3, -1, true},
+      {"the smallest count", INT32_MIN, 0, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swap_counts_refused(c.hide_count, c.show_count), c.refused) << c.why;
 }
 
 TEST(SwapMoves, NegativeCountsReadAsEmptyLists) {
@@ -307,6 +324,56 @@ TEST(BrushCache, HandlesItDidNotMakeAreIgnored) {
   cache.give_back(handle(0x42));  // a class's own background brush
   EXPECT_EQ(deleted.load(), 0);
   EXPECT_EQ(cache.alive(), 0u);
+}
+
+// Class backgrounds: a brush of each class's own, deleted only when the library takes it back
+// from the class it made it for.
+TEST(ClassBrushes, OnlyTheLibrarysOwnBrushForTheClassIsGivenBackToDelete) {
+  int brushes[4] = {};
+  void* const app = &brushes[0];  // the class's own, from its registration
+  void* const first = &brushes[1];
+  void* const second = &brushes[2];
+  void* const other = &brushes[3];
+  const struct {
+    const char* why;
+    uintptr_t key;
+    void* previous;
+    uint32_t previous_colour;
+    void* made;
+    uint32_t colour;
+    void* deleted;
+  } steps[] = {
+      {"the class's own brush is its owner's", 1, app, 0x111111, first, 0x222222, nullptr},
+      {"the library's brush it replaces is deleted", 1, first, 0x222222, second, 0x333333, first},
+      {"another class never gives back this class's brush", 2, second, 0x333333, other, 0x333333, nullptr},
+      {"a handle that came back for another brush (other colour) is not ours", 1, second, 0x444444, first, 0x555555,
+       nullptr},
+  };
+  zel::ClassBrushes record;
+  for (const auto& s : steps) {
+    EXPECT_EQ(record.replace(s.key, s.previous, s.previous_colour, s.made, s.colour), s.deleted) << s.why;
+  }
+  EXPECT_TRUE(record.has(1, first, 0x555555));
+  EXPECT_FALSE(record.has(1, first, 0x222222)) << "another colour";
+  EXPECT_FALSE(record.has(1, second, 0x555555)) << "the class's background is no longer the library's";
+  EXPECT_FALSE(record.has(3, first, 0x555555)) << "a class the library never gave a brush";
+}
+
+TEST(ClassBrushes, BrushesOfClassesThatWentAreForgottenAsTheRecordGrows) {
+  std::vector<int> brushes(200);
+  zel::ClassBrushes record;
+  int asked = 0;
+  // Classes 0 to 63 went (the system deleted their brushes); the others are alive.
+  const auto alive = [&](void* brush) {
+    ++asked;
+    return static_cast<int*>(brush) - brushes.data() >= 64;
+  };
+  for (uintptr_t key = 0; key < 200; ++key) {
+    record.replace(key, nullptr, 0, &brushes[key], 1);
+    record.prune_if_grown(alive);
+  }
+  EXPECT_LE(record.size(), 200u - 64u);
+  EXPECT_LT(asked, 2 * 200) << "each pruning waits for the record to double";
 }
 
 struct ColourCase {

@@ -47,6 +47,7 @@ TEST(ToLogical, RoundsToNearestWithHalvesDown) {
 // --- hit test -----------------------------------------------------------------------------
 
 constexpr uint32_t thick_style = 0x14CF0000;  // overlapped window: caption, thick frame, boxes
+constexpr uint32_t maximized_style = 0x01000000;  // WS_MAXIMIZE
 
 FrameLayout close_button_layout(bool with_close) {
   FrameLayout layout{};
@@ -114,6 +115,12 @@ TEST(HitTest, GridAt96Dpi) {
       {"close rectangle is half-open on the right", 1000, 10, thick_style, true, hit::caption},
       {"close rectangle starts at its left edge", 954, 10, thick_style, true, hit::close},
       {"left of the close rectangle", 953, 10, thick_style, true, hit::caption},
+      // A maximized window sits on the work area: its top band is the screen's top row,
+      // where the system refuses to size it, so the band is caption like the rest.
+      {"maximized: the top band is caption", 16, 3, thick_style | maximized_style, true, hit::caption},
+      {"maximized: the top-left corner is caption", 5, 3, thick_style | maximized_style, true, hit::caption},
+      {"maximized: the top-right corner is caption", 984, 3, thick_style | maximized_style, false, hit::caption},
+      {"maximized: the close rectangle still wins", 990, 3, thick_style | maximized_style, true, hit::close},
   };
   for (const auto& c : cases) {
     HitTestFacts f = facts_at(c.x, c.y);
@@ -362,6 +369,26 @@ TEST(MaxPlacement, Table) {
   }
 }
 
+// The host's own procedure answers first; the frame keeps the tracking limits it set and
+// supplies the monitor's where it set none.
+TEST(MaxTrackSize, TheHostsOwnLimitWins) {
+  const Point offered{1300, 1050};  // what the system put in before the host's procedure ran
+  const Point frame{2420, 1580};    // the monitor plus the frame's slack
+  const struct {
+    const char* why;
+    Point after_host;
+    Point expected;
+  } cases[] = {
+      {"the host set none", offered, frame},
+      {"the host set both", {800, 700}, {800, 700}},
+      {"the host limited the width only", {800, 1050}, {800, 1580}},
+      {"the host limited the height only", {1300, 600}, {2420, 600}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decide_max_track_size(offered, c.after_host, frame), c.expected) << c.why;
+  }
+}
+
 // --- window menu ------------------------------------------------------------------------------
 
 TEST(WindowMenu, StatesByStyleAndMaximized) {
@@ -457,37 +484,3 @@ TEST(FrameLayout, CopiesTheSeventeenValues) {
 
 }  // namespace
 }  // namespace zel
-
-// ---- the library's hold on its own module --------------------------------------------------
-
-#include "module_hold.h"
-
-namespace {
-
-struct HoldCase {
-  const char* why;
-  int32_t in_chains;
-  bool held;
-  bool may_give_back;
-  zel::ModuleStep step;
-  bool held_after;
-};
-
-TEST(ModuleHold, TakenWithTheFirstProcedureGivenBackOnlyWhereItIsSafe) {
-  const HoldCase cases[] = {
-      {"first procedure in a chain: take", 1, false, false, zel::ModuleStep::take, true},
-      {"more procedures, already held: nothing", 3, true, true, zel::ModuleStep::none, true},
-      {"last one gone inside an export: give back", 0, true, true, zel::ModuleStep::give_back, false},
-      {"last one gone inside a window procedure: kept until an export", 0, true, false, zel::ModuleStep::none, true},
-      {"a new procedure while the old reference is still held: no second one", 1, true, false,
-       zel::ModuleStep::none, true},
-      {"nothing held, nothing in chains: nothing", 0, false, true, zel::ModuleStep::none, false},
-  };
-  for (const HoldCase& c : cases) {
-    zel::ModuleHold hold{c.in_chains, c.held};
-    EXPECT_EQ(zel::settle_module_hold(hold, c.may_give_back), c.step) << c.why;
-    EXPECT_EQ(hold.held, c.held_after) << c.why;
-  }
-}
-
-}  // namespace

@@ -182,7 +182,7 @@ TEST_F(FrameMessages, MinMaxInfoFromTheMonitor) {
   info.ptMinTrackSize = {123, 45};
   info.ptMaxPosition = {-99, -99};
   EXPECT_EQ(SendMessageW(hwnd_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info)), 0);
-  EXPECT_EQ(index_of("class", WM_GETMINMAXINFO), -1);
+  EXPECT_GE(index_of("class", WM_GETMINMAXINFO), 0) << "the host's procedure answers first";
 
   const MONITORINFO m = monitor_of(hwnd_);
   EXPECT_EQ(info.ptMaxPosition.x, std::abs(m.rcWork.left - m.rcMonitor.left));
@@ -193,6 +193,48 @@ TEST_F(FrameMessages, MinMaxInfoFromTheMonitor) {
   EXPECT_EQ(info.ptMaxTrackSize.y, m.rcMonitor.bottom - m.rcMonitor.top + 500);
   EXPECT_EQ(info.ptMinTrackSize.x, 123);
   EXPECT_EQ(info.ptMinTrackSize.y, 45);
+}
+
+// The size limits a host sets in its own procedure, as a Java window does for
+// Window.setMinimumSize; a zero size sets nothing.
+struct HostLimits {
+  SIZE min_track;
+  SIZE max_track;
+};
+HostLimits host_limits{};
+WNDPROC behind_host_limits = nullptr;
+
+LRESULT CALLBACK host_limits_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_GETMINMAXINFO) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+    if (host_limits.min_track.cx > 0) info->ptMinTrackSize = {host_limits.min_track.cx, host_limits.min_track.cy};
+    if (host_limits.max_track.cx > 0) info->ptMaxTrackSize = {host_limits.max_track.cx, host_limits.max_track.cy};
+  }
+  return CallWindowProcW(behind_host_limits, hwnd, message, wparam, lparam);
+}
+
+TEST_F(FrameMessages, TheHostsSizeLimitsHold) {
+  behind_host_limits = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&host_limits_proc)));
+  install();
+  const struct {
+    const char* why;
+    HostLimits limits;
+    SIZE asked;
+    SIZE expected;
+  } cases[] = {
+      {"the host's minimum", {{600, 450}, {0, 0}}, {200, 150}, {600, 450}},
+      {"the host's maximum", {{0, 0}, {800, 700}}, {1000, 900}, {800, 700}},
+      {"no limits of the host", {{0, 0}, {0, 0}}, {300, 250}, {300, 250}},
+  };
+  for (const auto& c : cases) {
+    host_limits = c.limits;
+    SetWindowPos(hwnd_, nullptr, 0, 0, c.asked.cx, c.asked.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT w = window_rect(hwnd_);
+    EXPECT_EQ(w.right - w.left, c.expected.cx) << c.why;
+    EXPECT_EQ(w.bottom - w.top, c.expected.cy) << c.why;
+  }
+  host_limits = {};
 }
 
 bool autohide_bar_on(UINT edge, const RECT& monitor) {
@@ -232,6 +274,33 @@ TEST_F(FrameMessages, MaximizedWindowTakesTheWorkArea) {
   EXPECT_EQ(c.top, expected.top) << "no top strip while maximized";
   EXPECT_EQ(c.right, expected.right);
   EXPECT_EQ(c.bottom, expected.bottom);
+}
+
+// A maximized window lies on the work area, so its top band is the screen's top row: there
+// the system refuses a size loop, so the band is caption like the rest of the title bar.
+TEST_F(FrameMessages, MaximizedWindowHasNoTopResizeBand) {
+  install(0);
+  TitleBarLayout layout = close_layout(true);
+  zel_set_title_bar(hwnd_, &layout);
+  ShowWindow(hwnd_, SW_MAXIMIZE);
+  pump_messages();
+  ASSERT_TRUE(IsZoomed(hwnd_));
+  const int t = thickness_;
+  const struct {
+    const char* why;
+    int x, y;
+    int expected;
+  } cases[] = {
+      {"top edge", 2 * t, t - 1, HTCAPTION},
+      {"top-left corner", 1, 1, HTCAPTION},
+      {"close rectangle", 980, 1, HTCLOSE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hit_at(c.x, c.y), c.expected) << c.why;
+
+  ShowWindow(hwnd_, SW_RESTORE);
+  pump_messages();
+  ASSERT_FALSE(IsZoomed(hwnd_));
+  EXPECT_EQ(hit_at(2 * t, t - 1), HTTOP) << "restored, the band sizes again";
 }
 
 TEST_F(FrameMessages, ButtonClicksReachTheHostAsClientMessages) {

@@ -1,5 +1,7 @@
 #include "host_usage_windows.h"
 
+#include <vector>
+
 namespace usage_test {
 
 namespace {
@@ -21,6 +23,27 @@ void ensure_class() {
 
 // Runs a function object on the window thread: wParam points at it.
 constexpr UINT run_message = WM_APP + 40;
+// Holds the window thread: wParam is the event set once inside, lParam the one that releases it.
+constexpr UINT hold_message = WM_APP + 41;
+
+// A modal loop in miniature: the thread's window messages are handled until `release` is set.
+// Messages to the thread itself (WindowThread's work) wait for the thread's own loop.
+void stay_inside(HANDLE inside, HANDLE release) {
+  SetEvent(inside);
+  std::vector<MSG> for_the_thread;
+  while (MsgWaitForMultipleObjects(1, &release, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.hwnd == nullptr) {
+        for_the_thread.push_back(msg);
+        continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  for (const MSG& msg : for_the_thread) PostThreadMessageW(GetCurrentThreadId(), msg.message, msg.wParam, msg.lParam);
+}
 
 }  // namespace
 
@@ -40,6 +63,7 @@ LRESULT CALLBACK own_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
         return 0;
       case probe_message:
         seen->probe.fetch_add(1);
+        if (seen->release != nullptr) stay_inside(seen->inside, seen->release);
         return 0;
       case sync_message:
         seen->sync.fetch_add(1);
@@ -65,6 +89,30 @@ HWND create_child_window(HWND parent, Seen* seen, int x, int y, int width, int h
   ensure_class();
   return CreateWindowExW(0, class_name, L"usage browser", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, x, y, width,
                          height, parent, nullptr, GetModuleHandleW(nullptr), seen);
+}
+
+HWND create_on_ending_thread(HWND parent, Seen* seen, int x, int y, int width, int height,
+                             const std::function<void(HWND)>& before_end) {
+  struct Work {
+    HWND parent;
+    Seen* seen;
+    RECT at;
+    const std::function<void(HWND)>* before_end;
+    HWND made;
+  } work{parent, seen, {x, y, width, height}, &before_end, nullptr};
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](LPVOID context) -> DWORD {
+        auto* w = static_cast<Work*>(context);
+        w->made = create_child_window(w->parent, w->seen, w->at.left, w->at.top, w->at.right, w->at.bottom);
+        if (*w->before_end) (*w->before_end)(w->made);
+        return 0;
+      },
+      &work, 0, nullptr);
+  // The new window's parent belongs to this thread, which must answer what is sent to it.
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) pump_messages();
+  CloseHandle(thread);
+  return work.made;
 }
 
 WNDPROC window_procedure(HWND window) { return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)); }
@@ -94,6 +142,11 @@ WindowThread::WindowThread(std::function<void()> make) : ready_(CreateEventW(nul
         SetEvent(reinterpret_cast<HANDLE>(msg.lParam));
         continue;
       }
+      if (msg.hwnd == nullptr && msg.message == hold_message) {
+        SetEvent(reinterpret_cast<HANDLE>(msg.wParam));
+        WaitForSingleObject(reinterpret_cast<HANDLE>(msg.lParam), INFINITE);
+        continue;
+      }
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
@@ -112,6 +165,13 @@ void WindowThread::run(std::function<void()> work) {
   PostThreadMessageW(id_, run_message, reinterpret_cast<WPARAM>(&work), reinterpret_cast<LPARAM>(done));
   WaitForSingleObject(done, INFINITE);
   CloseHandle(done);
+}
+
+void WindowThread::hold(HANDLE release) {
+  HANDLE inside = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  PostThreadMessageW(id_, hold_message, reinterpret_cast<WPARAM>(inside), reinterpret_cast<LPARAM>(release));
+  WaitForSingleObject(inside, INFINITE);
+  CloseHandle(inside);
 }
 
 PostedStream::PostedStream(HWND target, Seen& seen) : target_(target), seen_(seen) {

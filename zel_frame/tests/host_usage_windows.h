@@ -24,6 +24,10 @@ struct Seen {
   std::atomic<int> sync{0};
   std::atomic<int> erase{0};
   HANDLE marker = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  // When set, a probe stays inside the window's procedure, handling the thread's messages as a
+  // modal loop does, until `release` is set; `inside` is set once it is there.
+  HANDLE inside = nullptr;
+  HANDLE release = nullptr;
   ~Seen() { CloseHandle(marker); }
 };
 
@@ -33,6 +37,13 @@ LRESULT CALLBACK own_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
 // A visible top-level window and a visible child of `parent`, each counting into `seen`.
 HWND create_top_level(Seen* seen, int x = 40, int y = 40, int width = 600, int height = 400);
 HWND create_child_window(HWND parent, Seen* seen, int x, int y, int width, int height);
+
+// A browser window made by a thread that then ends, as a browser's thread does: the system
+// destroys the window with the thread, without a message to any of its procedures. `before_end`
+// runs on that thread with the window before it ends. The caller's thread handles its messages
+// meanwhile. Returns the window's (now dead) handle.
+HWND create_on_ending_thread(HWND parent, Seen* seen, int x, int y, int width, int height,
+                             const std::function<void(HWND)>& before_end = nullptr);
 
 WNDPROC window_procedure(HWND window);
 WNDPROC swap_procedure(HWND window, WNDPROC procedure);
@@ -50,6 +61,9 @@ class WindowThread {
 
   // Runs `work` on the window thread and waits for it.
   void run(std::function<void()> work);
+  // Keeps the window thread busy, handling no message at all, until `release` is set; returns
+  // once the thread is inside that wait.
+  void hold(HANDLE release);
 
  private:
   std::thread thread_;

@@ -18,7 +18,7 @@
 
 namespace zel_test {
 
-enum class Op { begin, add, commit, abandon, clip, unclip, fill, flush };
+enum class Op { begin, add, commit, abandon, clip, unclip, fill, flush, forget_dead };
 
 struct Call {
   Op op;
@@ -80,10 +80,13 @@ class RecordingSyncPlatform final : public zel::SyncPlatform {
 
   // ---- behaviour of the platform ------------------------------------------------------
   std::set<zel::WindowHandle> dead;              // windows that no longer exist
+  // Gone without the library seeing it (their thread ended): still "known alive" to it.
+  std::set<zel::WindowHandle> silently_dead;
   std::set<zel::WindowHandle> unhooked;          // alive, but not running the library's procedure
   int exists_asked = 0;                          // window_exists calls
   int exists_asked_under_lock = 0;
   int fail_add_at = -1;                          // this add (0-based, over the platform's life) fails
+  bool fail_every_add = false;
   std::function<void()> on_commit;               // runs inside each commit, without the lock
   std::map<zel::WindowHandle, zel::Bounds> size; // current outer sizes (window_size)
   bool record = true;
@@ -110,14 +113,22 @@ class RecordingSyncPlatform final : public zel::SyncPlatform {
   bool window_exists(zel::WindowHandle window) override {
     ++exists_asked;
     if (locked != 0) ++exists_asked_under_lock;
-    return dead.count(window) == 0;
+    return dead.count(window) == 0 && silently_dead.count(window) == 0;
+  }
+  void forget_dead(zel::WindowHandle /*host*/, zel::WindowHandle window) override {
+    note({Op::forget_dead, window, {}, 0});
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (zel::EmeChild* child = entry(window); child != nullptr) child->destroyed = 1;
+    silently_dead.erase(window);
+    dead.insert(window);
   }
   bool begin_batch(int32_t expected) override {
     note({Op::begin, nullptr, {0, 0, expected, 0}, 0});
     return true;
   }
+  // As the platform does, an add fails for a window that is gone and drops the whole batch.
   bool add_to_batch(zel::WindowHandle window, const zel::Bounds& bounds, uint32_t flags) override {
-    const bool fails = adds_++ == fail_add_at;
+    const bool fails = adds_++ == fail_add_at || fail_every_add || !window_exists_quietly(window);
     note({Op::add, window, bounds, flags});
     return !fails;
   }
@@ -134,11 +145,17 @@ class RecordingSyncPlatform final : public zel::SyncPlatform {
     *height = found->second.height;
     return true;
   }
-  bool clip_window(zel::WindowHandle window, int32_t width, int32_t height) override {
+  // The memo carries the window, so that each unclip can be matched with its clip.
+  bool clip_window(zel::WindowHandle window, int32_t width, int32_t height, zel::ClipMemo* memo) override {
     note({Op::clip, window, {0, 0, width, height}, 0});
+    *memo = {window, window};
     return true;
   }
-  void unclip_window(zel::WindowHandle window) override { note({Op::unclip, window, {}, 0}); }
+  void unclip_window(zel::WindowHandle window, const zel::ClipMemo& memo) override {
+    note({Op::unclip, window, {}, 0});
+    if (memo.own_region != window || memo.clip != window) ++mismatched_unclips;
+  }
+  int mismatched_unclips = 0;  // unclips given another window's memo
   void fill_window(zel::WindowHandle window) override { note({Op::fill, window, {}, 0}); }
   void flush_compositor() override { note({Op::flush, nullptr, {}, 0}); }
 
@@ -151,6 +168,9 @@ class RecordingSyncPlatform final : public zel::SyncPlatform {
   }
 
  private:
+  bool window_exists_quietly(zel::WindowHandle window) const {
+    return dead.count(window) == 0 && silently_dead.count(window) == 0;
+  }
   void note(const Call& call) {
     if (locked != 0) ++calls_under_lock;
     if (record) calls.push_back(call);
