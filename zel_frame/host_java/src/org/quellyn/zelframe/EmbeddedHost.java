@@ -44,7 +44,9 @@ public final class EmbeddedHost {
    *
    * @param child the browser window
    * @param bounds where it goes
-   * @throws ZelFrameException {@link ZelError#HOST_NOT_INSTALLED} or {@link ZelError#OUT_OF_MEMORY}
+   * @throws ZelFrameException {@link ZelError#HOST_NOT_INSTALLED}, {@link ZelError#OUT_OF_MEMORY},
+   *     or {@link ZelError#SUBCLASS_FAILED} when the window cannot be hooked (it is gone, or
+   *     belongs to another process); nothing is registered then
    */
   public void addChild(WindowHandle child, Bounds bounds) {
     Objects.requireNonNull(child, "child");
@@ -131,7 +133,9 @@ public final class EmbeddedHost {
     try (Arena arena = Arena.ofConfined()) {
       MemorySegment hidden = handles(arena, hide);
       MemorySegment shown = handles(arena, show);
-      return exports.emeSwapChildren(window.segment(), hidden, hide.size(), shown, show.size());
+      int moved = exports.emeSwapChildren(window.segment(), hidden, hide.size(), shown, show.size());
+      if (moved < 0) ResultCodes.check(Export.ZEL_EME_SWAP_CHILDREN, moved);
+      return moved;
     }
   }
 

@@ -33,7 +33,8 @@ public final class Embedding {
    * @param capacity the number of children the table starts with (it grows), at least 1
    * @return the host
    * @throws IllegalArgumentException if the capacity is less than 1
-   * @throws ZelFrameException {@link ZelError#OUT_OF_MEMORY}
+   * @throws ZelFrameException {@link ZelError#OUT_OF_MEMORY}, or {@link ZelError#SUBCLASS_FAILED}
+   *     when the window cannot be hooked (it is gone, or belongs to another process)
    */
   public EmbeddedHost install(WindowHandle host, int capacity) {
     Objects.requireNonNull(host, "host");

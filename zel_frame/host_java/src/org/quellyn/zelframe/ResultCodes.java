@@ -1,10 +1,13 @@
 package org.quellyn.zelframe;
 
 import static org.quellyn.zelframe.HeaderConstant.ZEL_EME_ERR_ARGUMENT;
+import static org.quellyn.zelframe.HeaderConstant.ZEL_EME_ERR_HOOK_FAILED;
+import static org.quellyn.zelframe.HeaderConstant.ZEL_EME_ERR_NEGATIVE_COUNT;
 import static org.quellyn.zelframe.HeaderConstant.ZEL_EME_ERR_NOT_INSTALLED;
 import static org.quellyn.zelframe.HeaderConstant.ZEL_EME_ERR_NOT_REGISTERED;
 import static org.quellyn.zelframe.HeaderConstant.ZEL_EME_ERR_NO_RECORD_MEMORY;
 import static org.quellyn.zelframe.HeaderConstant.ZEL_EME_ERR_NO_TABLE_MEMORY;
+import static org.quellyn.zelframe.HeaderConstant.ZEL_EME_ERR_NULL_CHILD;
 import static org.quellyn.zelframe.HeaderConstant.ZEL_EME_ERR_TABLE_GROWTH;
 import static org.quellyn.zelframe.HeaderConstant.ZEL_ERR_NO_MEMORY;
 import static org.quellyn.zelframe.HeaderConstant.ZEL_ERR_NULL_WINDOW;
@@ -32,14 +35,18 @@ final class ResultCodes {
       Export.ZEL_EME_INSTALL, Map.of(
           ZEL_EME_ERR_ARGUMENT.value(), ZelError.INVALID_ARGUMENT,
           ZEL_EME_ERR_NO_RECORD_MEMORY.value(), ZelError.OUT_OF_MEMORY,
-          ZEL_EME_ERR_NO_TABLE_MEMORY.value(), ZelError.OUT_OF_MEMORY),
+          ZEL_EME_ERR_NO_TABLE_MEMORY.value(), ZelError.OUT_OF_MEMORY,
+          ZEL_EME_ERR_HOOK_FAILED.value(), ZelError.SUBCLASS_FAILED),
       Export.ZEL_EME_UNINSTALL, Map.of(ZEL_EME_ERR_NOT_INSTALLED.value(), ZelError.HOST_NOT_INSTALLED),
       Export.ZEL_EME_ADD_CHILD, Map.of(
           ZEL_EME_ERR_NOT_INSTALLED.value(), ZelError.HOST_NOT_INSTALLED,
-          ZEL_EME_ERR_TABLE_GROWTH.value(), ZelError.OUT_OF_MEMORY),
+          ZEL_EME_ERR_TABLE_GROWTH.value(), ZelError.OUT_OF_MEMORY,
+          ZEL_EME_ERR_NULL_CHILD.value(), ZelError.NULL_WINDOW,
+          ZEL_EME_ERR_HOOK_FAILED.value(), ZelError.SUBCLASS_FAILED),
       Export.ZEL_EME_REMOVE_CHILD, Map.of(
           ZEL_EME_ERR_NOT_INSTALLED.value(), ZelError.HOST_NOT_INSTALLED,
-          ZEL_EME_ERR_NOT_REGISTERED.value(), ZelError.CHILD_NOT_REGISTERED));
+          ZEL_EME_ERR_NOT_REGISTERED.value(), ZelError.CHILD_NOT_REGISTERED),
+      Export.ZEL_EME_SWAP_CHILDREN, Map.of(ZEL_EME_ERR_NEGATIVE_COUNT.value(), ZelError.INVALID_ARGUMENT));
 
   private ResultCodes() {}
 

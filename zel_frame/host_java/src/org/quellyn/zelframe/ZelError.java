@@ -10,9 +10,9 @@ public enum ZelError {
   NOT_FRAMED("the window carries no frame"),
   /** The library could not allocate its record or table. */
   OUT_OF_MEMORY("the library could not allocate memory"),
-  /** The window procedure could not be replaced (the window belongs to another process?). */
+  /** The window procedure could not be replaced (the window is gone or belongs to another process). */
   SUBCLASS_FAILED("the window procedure could not be replaced"),
-  /** An argument was refused (a null host or a capacity of 0 or less). */
+  /** An argument was refused (a null host, a capacity of 0 or less, a negative count). */
   INVALID_ARGUMENT("an argument was refused"),
   /** The host window has no embedding installed. */
   HOST_NOT_INSTALLED("the host window has no embedding installed"),

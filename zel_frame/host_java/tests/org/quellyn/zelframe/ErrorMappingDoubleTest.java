@@ -39,12 +39,16 @@ class ErrorMappingDoubleTest {
         new Failure("zel_eme_install", -1, ZelError.INVALID_ARGUMENT),
         new Failure("zel_eme_install", -2, ZelError.OUT_OF_MEMORY),
         new Failure("zel_eme_install", -3, ZelError.OUT_OF_MEMORY),
+        new Failure("zel_eme_install", -4, ZelError.SUBCLASS_FAILED),
         new Failure("zel_eme_uninstall", -1, ZelError.HOST_NOT_INSTALLED),
         new Failure("zel_eme_uninstall", -2, ZelError.UNKNOWN_CODE),
         new Failure("zel_eme_add_child", -1, ZelError.HOST_NOT_INSTALLED),
         new Failure("zel_eme_add_child", -2, ZelError.OUT_OF_MEMORY),
+        new Failure("zel_eme_add_child", -3, ZelError.NULL_WINDOW),
+        new Failure("zel_eme_add_child", -4, ZelError.SUBCLASS_FAILED),
         new Failure("zel_eme_remove_child", -1, ZelError.HOST_NOT_INSTALLED),
-        new Failure("zel_eme_remove_child", -2, ZelError.CHILD_NOT_REGISTERED));
+        new Failure("zel_eme_remove_child", -2, ZelError.CHILD_NOT_REGISTERED),
+        new Failure("zel_eme_swap_children", -1, ZelError.INVALID_ARGUMENT));
   }
 
   @BeforeEach
@@ -60,6 +64,7 @@ class ErrorMappingDoubleTest {
       case "zel_eme_uninstall" -> () -> host(window).uninstall();
       case "zel_eme_add_child" -> () -> host(window).addChild(CHILD, new Bounds(0, 0, 10, 10));
       case "zel_eme_remove_child" -> () -> host(window).removeChild(CHILD);
+      case "zel_eme_swap_children" -> () -> host(window).swap(List.of(), List.of(CHILD));
       default -> throw new IllegalArgumentException(export);
     };
   }
