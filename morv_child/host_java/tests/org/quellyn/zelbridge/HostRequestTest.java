@@ -328,10 +328,13 @@ class HostRequestTest {
                 }
                 return "retried";
               });
-          final CompletableFuture<String> other = own.request("p", "c", "second", Duration.ofMillis(200));
-          assertInstanceOf(RequestTimeoutException.class, failureOf(other), c.why());
-          assertFalse(blocked.isDone(), c.why());
-          release.countDown();
+          try {
+            final CompletableFuture<String> other = own.request("p", "c", "second", Duration.ofMillis(200));
+            assertInstanceOf(RequestTimeoutException.class, failureOf(other), c.why());
+            assertFalse(blocked.isDone(), c.why());
+          } finally {
+            release.countDown();
+          }
           assertEquals("retried", blocked.get(30, TimeUnit.SECONDS), c.why());
         }
       }
@@ -351,9 +354,11 @@ class HostRequestTest {
       }
     })) {
       final CompletableFuture<String> future = own.request("p", "c", "q", Duration.ofMillis(10));
+      final long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(30);
       synchronized (handedOver) {
-        while (handedOver.isEmpty()) handedOver.wait(30_000);
+        while (handedOver.isEmpty() && System.nanoTime() < deadline) handedOver.wait(1_000);
       }
+      assertEquals(1, handedOver.size(), "the timeout was handed to the host's executor");
       assertEquals(0, own.waitingRequests("p"), "no longer waiting from the timeout on");
       assertFalse(future.isDone(), "completed by the executor, not by the timer");
       handedOver.get(0).run();

@@ -333,8 +333,10 @@ class EndToEndTest {
     assertEquals(1, fresh.requestId());
     assertEquals(page, fresh.page(), "the same page key");
 
-    assertEquals(PageRequest.Outcome.PAGE_GONE, old.reply("meant for the first document"));
+    final PageRequest.Outcome late = old.reply("meant for the first document");
     assertEquals(PageRequest.Outcome.SENT, fresh.reply("meant for the second document"));
-    assertEquals("seen:reply:slow:meant for the second document", next());
+    assertEquals("seen:reply:slow:meant for the second document", next(),
+        "the second document's request got its own answer");
+    assertEquals(PageRequest.Outcome.PAGE_GONE, late);
   }
 }
