@@ -24,6 +24,8 @@ import org.quellyn.zelbridge.ZelWire;
  *       {@code ByteBuffer.put} of the same bytes into it; target at least 0.8;
  *   <li>decoding a 1 MiB text with many non-ASCII characters from a direct buffer against
  *       {@code new String(bytes, UTF_8)}; target at least 0.8;
+ *   <li>the same for that text with one U+FFFD in it, which any page can send; target at least
+ *       0.8;
  *   <li>a host request's round trip (request built and sent, answered on another thread, the
  *       answer decoded and the future completed) against a bare {@link CompletableFuture}
  *       handed to another thread the same way and completed there; no target: the library's
@@ -52,7 +54,8 @@ public final class ZelBridgeBench {
     final ZelBridgeBench bench = new ZelBridgeBench(quick);
     System.out.printf("%-58s %12s %12s %7s %7s%n", "figure", "library", "limit", "ratio", "target");
     bench.encodeBinary();
-    bench.decodeText();
+    bench.decodeText("decode a 1 MiB text (non-ASCII) from a direct buffer", false);
+    bench.decodeText("decode a 1 MiB text (non-ASCII, one U+FFFD)", true);
     bench.roundTrip();
   }
 
@@ -95,11 +98,12 @@ public final class ZelBridgeBench {
     if (region.get(message.size() - 1) != payload[payload.length - 1]) throw new AssertionError();
   }
 
-  private void decodeText() throws Exception {
+  private void decodeText(String figure, boolean replacement) throws Exception {
     final StringBuilder text = new StringBuilder();
     final Random random = new Random(2);
     final String alphabet = "abc d\u00e9f\u00fc\u00df\u20ac\u4e2d\u6587 \u0436\u0437";
     while (text.length() < 700_000) text.append(alphabet.charAt(random.nextInt(alphabet.length())));
+    if (replacement) text.setCharAt(1000, '\uFFFD');
     final byte[] utf8 = text.toString().getBytes(StandardCharsets.UTF_8);
     final byte[] mib = new byte[MIB];
     System.arraycopy(utf8, 0, mib, 0, Math.min(utf8.length, MIB));
@@ -114,7 +118,7 @@ public final class ZelBridgeBench {
     final long library = best(() -> sink[0] = ZelWire.decode(region).payloadText());
     final long limit = best(() -> sink[1] = new String(mib, StandardCharsets.UTF_8));
     if (!sink[0].equals(sink[1])) throw new AssertionError("the texts differ");
-    print("decode a 1 MiB text (non-ASCII) from a direct buffer", library / 1e6, limit / 1e6, "ms", ">= 0.8");
+    print(figure, library / 1e6, limit / 1e6, "ms", ">= 0.8");
   }
 
   private void roundTrip() throws Exception {
