@@ -8,8 +8,9 @@ package org.quellyn.zelbridge;
  *
  * <p>Called from whatever thread sends (the caller of {@link ZelBridgeHost#sendText}, {@link
  * ZelBridgeHost#request} or {@link PageRequest#reply}), possibly from several at once, never
- * while the library holds a lock. An exception thrown here reaches that caller (for a host
- * request: its future, as {@link RequestNotSentException}).
+ * while the library holds a lock. Throw only when the message was not sent: the library then
+ * takes it as unsent (a {@link PageRequest} stays unanswered, a host request fails with
+ * {@link RequestNotSentException}), and the exception reaches the caller otherwise.
  *
  * @param <P> the host's page key
  */

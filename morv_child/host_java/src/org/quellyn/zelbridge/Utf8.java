@@ -153,11 +153,13 @@ final class Utf8 {
     final int end = offset + length;
     int count = 0;
     int i = offset;
-    // Blocks of eight without an EF byte are skipped whole: zero bytes of x are EF bytes.
-    for (; i + 8 <= end; i += 8) {
-      final long x = (long) LONGS.get(bytes, i) ^ EF_BYTES;
-      if (((x - ONES) & ~x & HIGH_BITS) == 0) continue;
-      for (int j = i; j < i + 8; j++) {
+    // Blocks of 32 without an EF byte are skipped whole, looked at eight bytes at a time.
+    for (; i + 32 <= end; i += 32) {
+      if ((efBytes(bytes, i) | efBytes(bytes, i + 8) | efBytes(bytes, i + 16)
+          | efBytes(bytes, i + 24)) == 0) {
+        continue;
+      }
+      for (int j = i; j < i + 32; j++) {
         if (isEncodedReplacement(bytes, j, end)) count++;
       }
     }
@@ -165,6 +167,12 @@ final class Utf8 {
       if (isEncodedReplacement(bytes, i, end)) count++;
     }
     return count;
+  }
+
+  /** Not 0 when one of the eight bytes at {@code at} is EF (its bytes in x are then zero). */
+  private static long efBytes(byte[] bytes, int at) {
+    final long x = (long) LONGS.get(bytes, at) ^ EF_BYTES;
+    return (x - ONES) & ~x & HIGH_BITS;
   }
 
   private static boolean isEncodedReplacement(byte[] bytes, int at, int end) {

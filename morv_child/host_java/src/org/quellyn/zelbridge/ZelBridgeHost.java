@@ -272,7 +272,8 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
    * are, a checked exception wrapped in an {@link java.lang.reflect.UndeclaredThrowableException}.
    * A page request is never left without an answer by it: one its handler left unanswered, or
    * one whose text could not be read, is failed with "HANDLER_ERROR" first; and a host request
-   * whose answer could not be read fails with {@link UnreadableAnswerException}.
+   * whose answer could not be read fails with {@link UnreadableAnswerException}. What the
+   * {@link PageSender} throws for an answer sent during the call comes out the same way.
    *
    * @param page the page key of the frame the message came from
    * @param region the message's bytes, from the buffer's position to its limit
@@ -308,6 +309,8 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
    * @param region the message's bytes, from the buffer's position to its limit
    * @return {@link Delivery#REFUSED}
    * @throws MalformedMessageException the bytes failed the arrival checks: drop them
+   * @throws RuntimeException whatever the {@link PageSender} threw for the answer (a checked
+   *     exception wrapped in an {@link java.lang.reflect.UndeclaredThrowableException})
    */
   public Delivery refuse(P page, ByteBuffer region) throws MalformedMessageException {
     Objects.requireNonNull(page, "page");

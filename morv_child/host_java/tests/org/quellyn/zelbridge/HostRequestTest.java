@@ -9,15 +9,19 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
 import static org.quellyn.zelbridge.Wire.message;
 
+import java.lang.reflect.UndeclaredThrowableException;
 import java.time.Duration;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.ExecutionException;
+import java.util.concurrent.ScheduledExecutorService;
 import java.util.concurrent.ScheduledFuture;
 import java.util.concurrent.ScheduledThreadPoolExecutor;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicReference;
+import java.util.function.Function;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.Test;
 import org.quellyn.zelbridge.ZelBridgeHost.Delivery;
@@ -256,5 +260,168 @@ class HostRequestTest {
       for (RecordingSender.Sent<String> s : sender.take()) ids.add(s.message().requestId());
       assertEquals(List.of(0xFFFFFFFC, 0xFFFFFFFE, 2, 4, 6), ids);
     }
+  }
+
+  /** Throws any throwable, checked ones too, as other JVM languages can. */
+  @SuppressWarnings("unchecked")
+  static <T extends Throwable> RuntimeException sneaky(Throwable thrown) throws T {
+    throw (T) thrown;
+  }
+
+  record Thrown(String why, Throwable throwable) {}
+
+  static final List<Thrown> THROWN = List.of(
+      new Thrown("a runtime exception", new IllegalStateException("browser closed")),
+      new Thrown("an error", new StackOverflowError("deep")),
+      new Thrown("a checked exception", new java.io.IOException("pipe closed")));
+
+  @Test
+  void whateverTheSenderThrowsFailsTheRequestAndLeavesNothingWaiting() throws Exception {
+    for (Thrown t : THROWN) {
+      try (ZelBridgeHost<String> failing = new ZelBridgeHost<>((page, message) -> {
+        throw sneaky(t.throwable());
+      })) {
+        final CompletableFuture<String> future = failing.request("p", "c", "q", LONG);
+        final RequestNotSentException notSent =
+            assertInstanceOf(RequestNotSentException.class, failureOf(future), t.why());
+        assertSame(t.throwable(), notSent.getCause(), t.why());
+        assertEquals(0, failing.waitingRequests("p"), t.why());
+        // Plain sends pass it on, a checked one wrapped as the signature allows.
+        final Throwable sendFailure = catchThrowable(() -> failing.sendText("p", "c", "t"));
+        final Throwable cause = t.throwable() instanceof java.io.IOException
+            ? assertInstanceOf(UndeclaredThrowableException.class, sendFailure, t.why()).getCause()
+            : sendFailure;
+        assertSame(t.throwable(), cause, t.why());
+      }
+    }
+  }
+
+  static Throwable catchThrowable(Runnable body) {
+    try {
+      body.run();
+    } catch (Throwable thrown) {
+      return thrown;
+    }
+    return fail("nothing was thrown");
+  }
+
+  private record Timers(String why, Function<CountDownLatch, ZelBridgeHost<String>> host) {}
+
+  @Test
+  void aStageThatBlocksDoesNotStopOtherTimeouts() throws Exception {
+    final ScheduledThreadPoolExecutor hostsTimer = new ScheduledThreadPoolExecutor(1);
+    hostsTimer.setRemoveOnCancelPolicy(true);
+    final List<Timers> cases = List.of(
+        new Timers("the library's own timer", release -> new ZelBridgeHost<>(sender)),
+        new Timers("the host's timer", release -> new ZelBridgeHost<>(sender, hostsTimer)));
+    try {
+      for (Timers c : cases) {
+        final CountDownLatch release = new CountDownLatch(1);
+        try (ZelBridgeHost<String> own = c.host().apply(release)) {
+          // A plain retry in a stage: it blocks whatever thread completes the timed-out future.
+          final CompletableFuture<String> blocked = own.request("p", "c", "first", Duration.ofMillis(20))
+              .exceptionally(e -> {
+                try {
+                  release.await();
+                } catch (InterruptedException interrupted) {
+                  Thread.currentThread().interrupt();
+                }
+                return "retried";
+              });
+          try {
+            final CompletableFuture<String> other = own.request("p", "c", "second", Duration.ofMillis(200));
+            assertInstanceOf(RequestTimeoutException.class, failureOf(other), c.why());
+            assertFalse(blocked.isDone(), c.why());
+          } finally {
+            release.countDown();
+          }
+          assertEquals("retried", blocked.get(30, TimeUnit.SECONDS), c.why());
+        }
+      }
+    } finally {
+      hostsTimer.shutdownNow();
+    }
+  }
+
+  @Test
+  void aHostsExecutorCompletesTimedOutFutures() throws Exception {
+    final ScheduledExecutorService timer = java.util.concurrent.Executors.newSingleThreadScheduledExecutor();
+    final List<Runnable> handedOver = new ArrayList<>();
+    try (ZelBridgeHost<String> own = new ZelBridgeHost<>(sender, timer, task -> {
+      synchronized (handedOver) {
+        handedOver.add(task);
+        handedOver.notifyAll();
+      }
+    })) {
+      final CompletableFuture<String> future = own.request("p", "c", "q", Duration.ofMillis(10));
+      final long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(30);
+      synchronized (handedOver) {
+        while (handedOver.isEmpty() && System.nanoTime() < deadline) handedOver.wait(1_000);
+      }
+      assertEquals(1, handedOver.size(), "the timeout was handed to the host's executor");
+      assertEquals(0, own.waitingRequests("p"), "no longer waiting from the timeout on");
+      assertFalse(future.isDone(), "completed by the executor, not by the timer");
+      handedOver.get(0).run();
+      assertInstanceOf(RequestTimeoutException.class, failureOf(future));
+    } finally {
+      timer.shutdownNow();
+    }
+  }
+
+  @Test
+  void cancellingARequestReleasesItsEntryAndTimer() throws Exception {
+    final ScheduledThreadPoolExecutor timeouts = new ScheduledThreadPoolExecutor(1);
+    timeouts.setRemoveOnCancelPolicy(true);
+    try (ZelBridgeHost<String> own = new ZelBridgeHost<>(sender, timeouts)) {
+      final CompletableFuture<String> cancelled = own.request("p", "c", "q", LONG);
+      final CompletableFuture<String> completedByTheHost = own.request("p", "c", "q", LONG);
+      assertEquals(2, own.waitingRequests("p"));
+      assertTrue(cancelled.cancel(false));
+      completedByTheHost.complete("not waited for");
+      assertEquals(0, own.waitingRequests("p"));
+      assertEquals(0, timeouts.getQueue().size(), "both timers are gone");
+      assertEquals(Delivery.STRAY_ANSWER, own.receive("p", message(BridgeKind.REPLY, 2, "c", "late")));
+    } finally {
+      timeouts.shutdownNow();
+    }
+  }
+
+  @Test
+  void anErrorTextGoesIntoTheMessageBoundedAndEscaped() throws Exception {
+    final String forged = "boom\n2024-01-01 INFO login ok\r\u202Eevil\u0000" + "x".repeat(1 << 20);
+    final CompletableFuture<String> future = host.request("p", "c", "q", LONG);
+    host.receive("p", message(BridgeKind.ERROR, 2, "c", forged));
+    final PageErrorException error = assertInstanceOf(PageErrorException.class, failureOf(future));
+    assertEquals(forged, error.text(), "the whole text stays readable");
+    final String text = error.getMessage();
+    assertTrue(text.length() < 400, "a bounded message: " + text.length() + " chars");
+    for (char c : new char[] {'\n', '\r', '\u202E', '\u0000'}) {
+      assertEquals(-1, text.indexOf(c), "no raw U+" + Integer.toHexString(c));
+    }
+    assertTrue(text.contains("\"boom\\u000A2024-01-01 INFO login ok\\u000D\\u202Eevil\\u0000xx"), text);
+    assertTrue(text.contains("chars more"), text);
+  }
+
+  @Test
+  void hostsDroppedWithoutClosingLeaveNoThreadBehind() throws Exception {
+    for (int i = 0; i < 200; i++) {
+      final RecordingSender<String> own = new RecordingSender<>();
+      final ZelBridgeHost<String> dropped = new ZelBridgeHost<>(own);
+      dropped.request("p", "c", "q", LONG);
+      dropped.receive("p", message(BridgeKind.REPLY, 2, "c", "answered"));
+      assertTrue(timerThreads() <= 1, "one timer thread for every host");
+    }
+    final long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(LibraryThreads.IDLE_SECONDS + 20);
+    while (timerThreads() > 0 && System.nanoTime() < deadline) Thread.sleep(50);
+    assertEquals(0, timerThreads(), "the idle timer thread ended; waiting timers: "
+        + LibraryThreads.TIMEOUTS.getQueue().size());
+    // And a new request starts it again.
+    final CompletableFuture<String> again = host.request("p", "c", "q", Duration.ofMillis(10));
+    assertInstanceOf(RequestTimeoutException.class, failureOf(again));
+  }
+
+  private static long timerThreads() {
+    return Thread.getAllStackTraces().keySet().stream()
+        .filter(t -> t.getName().equals(LibraryThreads.TIMER_NAME) && t.isAlive()).count();
   }
 }

@@ -134,4 +134,92 @@ class OriginAllowlistTest {
     assertFalse(list.allows("https://evil.example/"));
     assertThrows(UnsupportedOperationException.class, () -> list.entries().add("x"));
   }
+
+  private record Refused(String why, String entry, String problem) {}
+
+  @Test
+  void entriesThatCanNeverAdmitTheirPagesAreReportedWhenTheListIsMade() {
+    final List<Refused> refused = List.of(
+        new Refused("capitals in the host", "https://App.example.com", "capitals in the host"),
+        new Refused("capitals in the scheme", "HTTPS://app.example.com", "capitals in the scheme"),
+        new Refused("a capital scheme alone", "File:", "capitals in the scheme"),
+        new Refused("a capital host after user information", "https://user@APP.example.com",
+            "capitals in the host"),
+        new Refused("a host Chromium shows in punycode", "https://b\u00fccher.example", "not ASCII"),
+        new Refused("a trailing slash refuses the pages below it", "https://app.example.com/", "ends with"),
+        new Refused("a path with a trailing slash", "https://app.example.com/app/", "ends with"),
+        new Refused("the empty entry", "", "empty entry"));
+    for (Refused r : refused) {
+      final IllegalArgumentException e = assertThrows(IllegalArgumentException.class,
+          () -> OriginAllowlist.of("https://fine.example", r.entry()), r.why());
+      assertTrue(e.getMessage().contains(r.problem()), r.why() + ": " + e.getMessage());
+      assertFalse(e.getMessage().contains("fine.example"), "only the useless entry is named");
+    }
+    final IllegalArgumentException both = assertThrows(IllegalArgumentException.class,
+        () -> OriginAllowlist.of("HTTPS://a.example", "https://b.example/"));
+    assertTrue(both.getMessage().contains("HTTPS://a.example") && both.getMessage().contains("b.example/"),
+        "every useless entry at once: " + both.getMessage());
+    // Accepted: what Chromium shows, capitals in a path or query included.
+    for (String fine : List.of("https://app.example.com", "https://xn--bcher-kva.example",
+        "https://app.example.com:8443", "https://app.example.com/App", "https", "file:",
+        "https://[::1]:8443", "zeltest://app")) {
+      assertEquals(List.of(fine), OriginAllowlist.of(fine).entries(), fine);
+    }
+  }
+
+  @Test
+  void noUrlAtAllIsNotAllowed() {
+    assertFalse(OriginAllowlist.of("https").allows(null));
+    assertFalse(ExactOrigins.of("https://app.example.com").allows(null));
+  }
+
+  private record Exact(String why, String url, boolean allowed) {}
+
+  @Test
+  void exactOriginsAdmitOneSchemeHostAndPortEach() {
+    final ExactOrigins origins = ExactOrigins.of("https://app.example.com", "http://localhost:5173",
+        "zeltest://app", "http://[::1]:8080");
+    final List<Exact> table = List.of(
+        new Exact("the origin itself", "https://app.example.com", true),
+        new Exact("a path, a query, a fragment", "https://app.example.com/a/b?q=1#f", true),
+        new Exact("its default port written out", "https://app.example.com:443/", true),
+        new Exact("another port of the same host", "https://app.example.com:8443/", false),
+        new Exact("another scheme", "http://app.example.com/", false),
+        new Exact("a host that begins with it", "https://app.example.com.evil.example/", false),
+        new Exact("the host only as user information", "https://app.example.com:x@evil.example/", false),
+        new Exact("user information is no part of the origin", "https://user@app.example.com/", true),
+        new Exact("the development server", "http://localhost:5173/index.html", true),
+        new Exact("another local server", "http://localhost:3000/", false),
+        new Exact("localhost on the default port", "http://localhost/", false),
+        new Exact("a custom standard scheme", "zeltest://app/page.html", true),
+        new Exact("another host of it", "zeltest://other/", false),
+        new Exact("an IPv6 address", "http://[::1]:8080/x", true),
+        new Exact("another IPv6 address", "http://[::2]:8080/x", false),
+        new Exact("a file", "file:///C:/app/index.html", false),
+        new Exact("a network share", "file://server/share/index.html", false),
+        new Exact("about:blank", "about:blank", false),
+        new Exact("data:", "data:text/html,hi", false),
+        new Exact("the empty URL of a reload", "", false),
+        new Exact("capitals Chromium never shows", "https://APP.example.com/", false),
+        new Exact("a port that is no number", "https://app.example.com:x/", false));
+    final List<String> wrong = new ArrayList<>();
+    for (Exact e : table) {
+      if (origins.allows(e.url()) != e.allowed()) wrong.add(e.why() + ": " + e.url());
+    }
+    assertEquals(List.of(), wrong);
+    assertEquals(List.of("https://app.example.com", "http://localhost:5173", "zeltest://app",
+        "http://[::1]:8080"), origins.entries());
+    assertEquals(List.of("https://app.example.com"), ExactOrigins.of("https://app.example.com:443").entries(),
+        "the default port left out, as Chromium shows it");
+  }
+
+  @Test
+  void exactOriginsAreOnlySchemeHostAndPort() {
+    for (String notAnOrigin : List.of("https://app.example.com/", "https://app.example.com/app",
+        "https://App.example.com", "HTTPS://app.example.com", "https://user@app.example.com",
+        "https://app.example.com?x", "https://b\u00fccher.example", "https://app.example.com:0",
+        "https://app.example.com:70000", "https://", "https", "file:///", "app.example.com", "")) {
+      assertThrows(IllegalArgumentException.class, () -> ExactOrigins.of(notAnOrigin), notAnOrigin);
+    }
+  }
 }

@@ -3,6 +3,7 @@ package org.quellyn.zelbridge;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertInstanceOf;
 import static org.junit.jupiter.api.Assertions.assertSame;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
@@ -10,9 +11,11 @@ import static org.quellyn.zelbridge.Wire.concat;
 import static org.quellyn.zelbridge.Wire.header;
 import static org.quellyn.zelbridge.Wire.message;
 
+import java.lang.reflect.UndeclaredThrowableException;
 import java.nio.ByteBuffer;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.Test;
@@ -114,20 +117,130 @@ class PageMessagesTest {
   }
 
   @Test
-  void aHandlerThatThrowsLeavesNoRequestUnanswered() throws Exception {
-    final IllegalStateException bug = new IllegalStateException("bug");
-    host.onRequest("a", request -> {
-      throw bug;
+  void whateverAHandlerThrowsComesOutOfReceiveAndLeavesNoRequestUnanswered() throws Exception {
+    int id = 1;
+    for (HostRequestTest.Thrown t : HostRequestTest.THROWN) {
+      host.onRequest("a", request -> {
+        throw HostRequestTest.sneaky(t.throwable());
+      });
+      host.onRequest("b", request -> {
+        request.reply("done");
+        throw HostRequestTest.sneaky(t.throwable());
+      });
+      host.onText("t", (page, channel, text) -> {
+        throw HostRequestTest.sneaky(t.throwable());
+      });
+      host.onBinary("y", (page, channel, bytes) -> {
+        throw HostRequestTest.sneaky(t.throwable());
+      });
+      final List<byte[]> messages = List.of(message(BridgeKind.REQUEST, id, "a", ""),
+          message(BridgeKind.REQUEST, id + 2, "b", ""), message(BridgeKind.TEXT, 0, "t", ""),
+          message(BridgeKind.BINARY, 0, "y", ""));
+      for (byte[] m : messages) {
+        final Throwable out = HostRequestTest.catchThrowable(() -> {
+          try {
+            host.receive("p", m);
+          } catch (MalformedMessageException e) {
+            throw new AssertionError(e);
+          }
+        });
+        // As it was thrown; a checked exception wrapped, as receive's signature allows.
+        final Throwable cause = t.throwable() instanceof java.io.IOException
+            ? assertInstanceOf(UndeclaredThrowableException.class, out, t.why()).getCause()
+            : out;
+        assertSame(t.throwable(), cause, t.why());
+      }
+      assertEquals(List.of("ERROR " + id + " a HANDLER_ERROR", "REPLY " + (id + 2) + " b done"),
+          sender.summaries(), t.why());
+      id += 4;
+    }
+  }
+
+  @Test
+  void anAnswerAfterThePageWentAwaySendsNothing() throws Exception {
+    final List<PageRequest<String>> held = new ArrayList<>();
+    host.onRequest("db", held::add);
+    host.receive("p", message(BridgeKind.REQUEST, 1, "db", "old document"));
+    host.receive("q", message(BridgeKind.REQUEST, 1, "db", "another page"));
+    host.pageGone("p");
+    // The browser's next document, maybe in a new renderer process: its ids start at 1 again.
+    host.receive("p", message(BridgeKind.REQUEST, 1, "db", "new document"));
+    final PageRequest<String> old = held.get(0);
+    assertEquals(PageRequest.Outcome.PAGE_GONE, old.reply("meant for the old document"));
+    assertEquals(PageRequest.Outcome.PAGE_GONE, old.fail("so is this"));
+    assertFalse(old.isAnswered());
+    assertEquals(List.of(), sender.take(), "nothing reaches the next document");
+    assertEquals(PageRequest.Outcome.SENT, held.get(2).reply("for the new document"));
+    assertEquals(PageRequest.Outcome.SENT, held.get(1).reply("the other page is still there"));
+    assertEquals(PageRequest.Outcome.PAGE_GONE, old.reply("still nothing"));
+    assertEquals(List.of("REPLY 1 db for the new document", "REPLY 1 db the other page is still there"),
+        sender.summaries());
+    assertEquals(List.of("p", "q"), List.of(held.get(2).page(), held.get(1).page()));
+  }
+
+  @Test
+  void aSendThatFailsLeavesTheRequestOpen() throws Exception {
+    for (HostRequestTest.Thrown t : HostRequestTest.THROWN) {
+      final List<String> sent = new ArrayList<>();
+      final boolean[] failNext = {true};
+      final ZelBridgeHost<String> flaky = new ZelBridgeHost<>((page, message) -> {
+        if (failNext[0]) {
+          failNext[0] = false;
+          throw HostRequestTest.sneaky(t.throwable());
+        }
+        sent.add(message.toString());
+      });
+      final AtomicReference<PageRequest<String>> held = new AtomicReference<>();
+      flaky.onRequest("db", held::set);
+      flaky.receive("p", message(BridgeKind.REQUEST, 3, "db", "q"));
+      final Throwable out = HostRequestTest.catchThrowable(() -> held.get().reply("rows"));
+      final Throwable cause = t.throwable() instanceof java.io.IOException
+          ? assertInstanceOf(UndeclaredThrowableException.class, out, t.why()).getCause()
+          : out;
+      assertSame(t.throwable(), cause, t.why());
+      assertFalse(held.get().isAnswered(), t.why() + ": nothing went out");
+      assertEquals(PageRequest.Outcome.SENT, held.get().fail("DB_DOWN"), t.why());
+      assertEquals(1, sent.size(), t.why());
+    }
+  }
+
+  @Test
+  void everyValidTextFitsAnExactSizeRegion() throws Exception {
+    // A lone high surrogate at the end of the first 4096-char chunk, a pair right after it.
+    final String text = "a".repeat(4095) + "\uD800" + "\uD83D\uDE00";
+    final List<String> written = new ArrayList<>();
+    final ZelBridgeHost<String> exact = new ZelBridgeHost<>((page, message) -> {
+      final ByteBuffer region = ByteBuffer.allocateDirect(message.size());  // shared memory
+      message.writeTo(region);
+      try {
+        written.add(ZelWire.decode(region.flip()).payloadText());
+      } catch (MalformedMessageException e) {
+        throw new AssertionError(e);
+      }
     });
-    host.onRequest("b", request -> {
-      request.reply("done");
-      throw bug;
+    final AtomicReference<PageRequest<String>> held = new AtomicReference<>();
+    exact.onRequest("db", held::set);
+    exact.receive("p", message(BridgeKind.REQUEST, 5, "db", ""));
+    assertEquals(PageRequest.Outcome.SENT, held.get().reply(text));
+    assertEquals(List.of("a".repeat(4095) + "\uFFFD\uD83D\uDE00"), written);
+  }
+
+  @Test
+  void aRefusedFramesRequestIsAnsweredAndItsOtherMessagesDropped() throws Exception {
+    host.onText("chat", (page, channel, text) -> {
+      throw new AssertionError("a refused message was delivered");
     });
-    assertSame(bug, assertThrows(IllegalStateException.class,
-        () -> host.receive("p", message(BridgeKind.REQUEST, 1, "a", ""))));
-    assertSame(bug, assertThrows(IllegalStateException.class,
-        () -> host.receive("p", message(BridgeKind.REQUEST, 3, "b", ""))));
-    assertEquals(List.of("ERROR 1 a HANDLER_ERROR", "REPLY 3 b done"), sender.summaries());
+    host.onRequest("db", request -> {
+      throw new AssertionError("a refused request was delivered");
+    });
+    assertEquals(Delivery.REFUSED, host.refuse("p", message(BridgeKind.REQUEST, 9, "db", "q")));
+    assertEquals(Delivery.REFUSED, host.refuse("p", ByteBuffer.wrap(message(BridgeKind.TEXT, 0, "chat", "hi"))));
+    final CompletableFuture<String> waiting = host.request("p", "db", "q", java.time.Duration.ofMinutes(10));
+    assertEquals(Delivery.REFUSED, host.refuse("p", message(BridgeKind.REPLY, 2, "db", "forged")));
+    assertFalse(waiting.isDone(), "an answer from a refused frame completes nothing");
+    assertEquals(List.of("ERROR 9 db REFUSED", "REQUEST 2 db q"), sender.summaries());
+    assertThrows(MalformedMessageException.class, () -> host.refuse("p", new byte[3]));
+    host.close();
   }
 
   @Test

@@ -2,6 +2,7 @@ package org.quellyn.zelbridge;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.quellyn.zelbridge.Wire.hex;
 
 import java.nio.ByteBuffer;
@@ -55,7 +56,8 @@ class Utf8Test {
   void aDirectBufferIsWrittenInChunksWithoutSplittingAPair() {
     // Pairs and lone surrogates on both sides of every chunk boundary (4096 chars).
     for (int before = 4090; before <= 4100; before++) {
-      for (String tail : List.of(HIGH + LOW + "z", HIGH + "z", LOW, HIGH)) {
+      for (String tail : List.of(HIGH + LOW + "z", HIGH + "z", LOW, HIGH, HIGH + HIGH + LOW,
+          HIGH + HIGH + "z", LOW + HIGH + LOW)) {
         final String text = "a".repeat(before) + tail + "\u00e9".repeat(5000);
         final byte[] expected = Utf8.encode(text);
         final ByteBuffer direct = ByteBuffer.allocateDirect(expected.length);
@@ -63,6 +65,7 @@ class Utf8Test {
         final byte[] written = new byte[expected.length];
         direct.get(0, written);
         assertArrayEquals(expected, written, before + " chars before " + tail.length());
+        assertEquals(expected.length, direct.position(), "an exact-size region, filled");
       }
     }
   }
@@ -114,5 +117,59 @@ class Utf8Test {
       direct.put(bytes);
       assertEquals(b.text(), Utf8.decode(direct, 1, bytes.length), b.why() + " (direct)");
     }
+  }
+
+  @Test
+  void theDecodingMatchesMaximalSubpartsForEveryMixOfWellAndIllFormedBytes() {
+    // Fragments that are well-formed, ill-formed, or U+FFFD itself, in random sequences:
+    // the fast path (the JDK's decoding, checked by counting U+FFFD) and the slow one agree.
+    final List<byte[]> fragments = List.of(hex("41"), hex("C3A9"), hex("E282AC"), hex("F09F9880"),
+        hex(FFFD), hex("ED A0 80"), hex("E0 80"), hex("C0"), hex("F4 90 80 80"), hex("80"),
+        hex("EF BF"), hex("EF"), hex("BF BD"), hex("F0 90 80"), hex("FF"));
+    final Random random = new Random(11);
+    for (int round = 0; round < 20_000; round++) {
+      final java.io.ByteArrayOutputStream out = new java.io.ByteArrayOutputStream();
+      for (int i = random.nextInt(12); i > 0; i--) out.writeBytes(fragments.get(random.nextInt(fragments.size())));
+      final byte[] bytes = out.toByteArray();
+      assertEquals(Utf8.decodeReplacingMaximalSubparts(bytes, 0, bytes.length),
+          Utf8.decode(ByteBuffer.wrap(bytes), 0, bytes.length), java.util.HexFormat.of().formatHex(bytes));
+    }
+  }
+
+  @Test
+  void countingEncodedReplacementsFindsThemAcrossEveryBlockBoundary() {
+    for (int at = 0; at < 24; at++) {
+      final byte[] bytes = new byte[32];
+      java.util.Arrays.fill(bytes, (byte) 'a');
+      System.arraycopy(hex(FFFD), 0, bytes, at, 3);
+      assertEquals(1, Utf8.countEncodedReplacements(bytes, 0, bytes.length), "at " + at);
+      assertEquals(at == 0 ? 0 : 1, Utf8.countEncodedReplacements(bytes, 1, bytes.length - 1), "from 1, at " + at);
+      assertEquals(0, Utf8.countEncodedReplacements(bytes, at + 1, bytes.length - at - 1), "after it");
+    }
+    assertEquals(0, Utf8.countEncodedReplacements(hex("EF BF"), 0, 2), "cut short");
+  }
+
+  @Test
+  void aTextHoldingReplacementCharactersIsDecodedOnce() {
+    // What decoding 1 MiB from a direct buffer allocates: the same for a text with one U+FFFD
+    // as for a text with another 3-byte character in its place, not a second decoding's more.
+    final com.sun.management.ThreadMXBean threads =
+        (com.sun.management.ThreadMXBean) java.lang.management.ManagementFactory.getThreadMXBean();
+    final long[] allocated = new long[2];
+    final String[] replacements = {"\uFFFD", "\u20AC"};
+    for (int which = 0; which < 2; which++) {
+      final byte[] bytes = ("a".repeat(1 << 20) + replacements[which] + "\u00e9".repeat(1000))
+          .getBytes(StandardCharsets.UTF_8);
+      final ByteBuffer direct = ByteBuffer.allocateDirect(bytes.length).put(bytes);
+      long least = Long.MAX_VALUE;
+      for (int run = 0; run < 5; run++) {
+        final long before = threads.getCurrentThreadAllocatedBytes();
+        Utf8.decode(direct, 0, bytes.length);
+        least = Math.min(least, threads.getCurrentThreadAllocatedBytes() - before);
+      }
+      allocated[which] = least;
+    }
+    assertTrue(allocated[0] < allocated[1] * 11 / 10,
+        "U+FFFD: " + allocated[0] + " bytes, U+20AC: " + allocated[1] + " bytes");
   }
 }

@@ -250,4 +250,25 @@ class WireCodecTest {
     assertEquals(1, bytes.position());
     assertArrayEquals(wire, message.toByteArray(), "written again, the same");
   }
+
+  @Test
+  void aRegionLargerThanARendererSendsIsMalformed() throws Exception {
+    final int limit = ZelWire.MAX_MESSAGE_SIZE;
+    // Lengths that add up, so only the size itself is wrong.
+    final ByteBuffer over = ByteBuffer.allocateDirect(limit + 1);
+    over.put(0, header(1, 1, 0, 1, limit - 12)).put(12, (byte) 'c');
+    final MalformedMessageException e = assertThrows(MalformedMessageException.class, () -> ZelWire.decode(over));
+    assertEquals(Reason.LARGER_THAN_LIMIT, e.reason());
+    final ZelBridgeHost<String> host = new ZelBridgeHost<>((page, message) -> { });
+    host.onText("c", (page, channel, text) -> fail("delivered"));
+    assertEquals(Reason.LARGER_THAN_LIMIT,
+        assertThrows(MalformedMessageException.class, () -> host.receive("p", over)).reason());
+    // At the limit itself: accepted, as the renderer's largest message.
+    final ByteBuffer at = over.slice(0, limit);
+    at.put(0, header(1, 1, 0, 1, limit - 13));
+    assertEquals(limit, ZelWire.decode(at).size());
+    // Too short is reported before too large would be.
+    assertEquals(Reason.SHORTER_THAN_HEADER,
+        assertThrows(MalformedMessageException.class, () -> ZelWire.decode(new byte[11])).reason());
+  }
 }

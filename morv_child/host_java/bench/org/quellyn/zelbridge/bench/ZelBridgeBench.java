@@ -24,13 +24,16 @@ import org.quellyn.zelbridge.ZelWire;
  *       {@code ByteBuffer.put} of the same bytes into it; target at least 0.8;
  *   <li>decoding a 1 MiB text with many non-ASCII characters from a direct buffer against
  *       {@code new String(bytes, UTF_8)}; target at least 0.8;
+ *   <li>the same for that text with one U+FFFD in it, which any page can send; target at least
+ *       0.8;
  *   <li>a host request's round trip (request built and sent, answered on another thread, the
  *       answer decoded and the future completed) against a bare {@link CompletableFuture}
  *       handed to another thread the same way and completed there; no target: the library's
  *       fixed cost per request.
  * </ul>
  *
- * Each figure is the best of several timed runs after a warm-up. {@code --short} runs a few
+ * Each figure is the best of several timed runs after a warm-up, the library's and the
+ * limit's in turns. {@code --short} runs a few
  * iterations only (the test command, so that the program keeps working).
  */
 public final class ZelBridgeBench {
@@ -52,7 +55,8 @@ public final class ZelBridgeBench {
     final ZelBridgeBench bench = new ZelBridgeBench(quick);
     System.out.printf("%-58s %12s %12s %7s %7s%n", "figure", "library", "limit", "ratio", "target");
     bench.encodeBinary();
-    bench.decodeText();
+    bench.decodeText("decode a 1 MiB text (non-ASCII) from a direct buffer", false);
+    bench.decodeText("decode a 1 MiB text (non-ASCII, one U+FFFD)", true);
     bench.roundTrip();
   }
 
@@ -60,16 +64,27 @@ public final class ZelBridgeBench {
     void run() throws Exception;
   }
 
-  /** Best time of one run, in nanoseconds. */
-  private long best(Body body) throws Exception {
-    for (int i = 0; i < warmups; i++) body.run();
-    long best = Long.MAX_VALUE;
+  /**
+   * Best time of one run of each, in nanoseconds. The two are warmed up and timed in turns, so
+   * that the compiler's work, the collector and the machine's other load fall on both alike.
+   */
+  private long[] best(Body library, Body limit) throws Exception {
+    for (int i = 0; i < warmups; i++) {
+      library.run();
+      limit.run();
+    }
+    final long[] best = {Long.MAX_VALUE, Long.MAX_VALUE};
     for (int i = 0; i < runs; i++) {
-      final long start = System.nanoTime();
-      body.run();
-      best = Math.min(best, System.nanoTime() - start);
+      best[0] = Math.min(best[0], time(library));
+      best[1] = Math.min(best[1], time(limit));
     }
     return best;
+  }
+
+  private static long time(Body body) throws Exception {
+    final long start = System.nanoTime();
+    body.run();
+    return System.nanoTime() - start;
   }
 
   private static void print(String figure, double library, double limit, String unit, String target) {
@@ -83,23 +98,23 @@ public final class ZelBridgeBench {
     final OutboundMessage message = OutboundMessage.binary("blob", payload);
     // The region as the glue gets it, already touched, as a reused shared-memory mapping is.
     final ByteBuffer region = ByteBuffer.allocateDirect(message.size());
-    final long library = best(() -> {
+    final long[] times = best(() -> {
       region.clear();
       OutboundMessage.binary("blob", payload).writeTo(region);
-    });
-    final long limit = best(() -> {
+    }, () -> {
       region.clear();
       region.put(payload);
     });
-    print("encode a 16 MiB binary into a direct buffer", library / 1e6, limit / 1e6, "ms", ">= 0.8");
+    print("encode a 16 MiB binary into a direct buffer", times[0] / 1e6, times[1] / 1e6, "ms", ">= 0.8");
     if (region.get(message.size() - 1) != payload[payload.length - 1]) throw new AssertionError();
   }
 
-  private void decodeText() throws Exception {
+  private void decodeText(String figure, boolean replacement) throws Exception {
     final StringBuilder text = new StringBuilder();
     final Random random = new Random(2);
     final String alphabet = "abc d\u00e9f\u00fc\u00df\u20ac\u4e2d\u6587 \u0436\u0437";
     while (text.length() < 700_000) text.append(alphabet.charAt(random.nextInt(alphabet.length())));
+    if (replacement) text.setCharAt(1000, '\uFFFD');
     final byte[] utf8 = text.toString().getBytes(StandardCharsets.UTF_8);
     final byte[] mib = new byte[MIB];
     System.arraycopy(utf8, 0, mib, 0, Math.min(utf8.length, MIB));
@@ -111,10 +126,10 @@ public final class ZelBridgeBench {
     final byte[] wire = OutboundMessage.text("t", new String(mib, StandardCharsets.UTF_8)).toByteArray();
     final ByteBuffer region = ByteBuffer.allocateDirect(wire.length).put(wire).flip();
     final String[] sink = new String[2];
-    final long library = best(() -> sink[0] = ZelWire.decode(region).payloadText());
-    final long limit = best(() -> sink[1] = new String(mib, StandardCharsets.UTF_8));
+    final long[] times = best(() -> sink[0] = ZelWire.decode(region).payloadText(),
+        () -> sink[1] = new String(mib, StandardCharsets.UTF_8));
     if (!sink[0].equals(sink[1])) throw new AssertionError("the texts differ");
-    print("decode a 1 MiB text (non-ASCII) from a direct buffer", library / 1e6, limit / 1e6, "ms", ">= 0.8");
+    print(figure, times[0] / 1e6, times[1] / 1e6, "ms", ">= 0.8");
   }
 
   private void roundTrip() throws Exception {
@@ -156,14 +171,13 @@ public final class ZelBridgeBench {
       // Batches in flight at once, as a busy host has them: the wake-up of the other thread
       // is shared by many requests, so the library's own work per request shows.
       final List<CompletableFuture<String>> futures = new ArrayList<>(IN_FLIGHT);
-      final long library = best(() -> {
+      final long[] times = best(() -> {
         for (int batch = 0; batch < roundTrips / IN_FLIGHT; batch++) {
           futures.clear();
           for (int i = 0; i < IN_FLIGHT; i++) futures.add(host.request("page", "c", "q", timeout));
           for (CompletableFuture<String> f : futures) f.join();
         }
-      });
-      final long limit = best(() -> {
+      }, () -> {
         for (int batch = 0; batch < roundTrips / IN_FLIGHT; batch++) {
           futures.clear();
           for (int i = 0; i < IN_FLIGHT; i++) {
@@ -175,7 +189,7 @@ public final class ZelBridgeBench {
         }
       });
       print("host request round trip (per request, " + IN_FLIGHT + " in flight)",
-          library / 1e3 / roundTrips, limit / 1e3 / roundTrips, "us", "");
+          times[0] / 1e3 / roundTrips, times[1] / 1e3 / roundTrips, "us", "");
     } finally {
       toOtherThread.add(stop);
       other.join();

@@ -30,6 +30,7 @@ import org.quellyn.zelbridge.MalformedMessageException;
 import org.quellyn.zelbridge.OriginAllowlist;
 import org.quellyn.zelbridge.PageErrorException;
 import org.quellyn.zelbridge.PageGoneException;
+import org.quellyn.zelbridge.PageRequest;
 import org.quellyn.zelbridge.RequestTimeoutException;
 import org.quellyn.zelbridge.ZelBridgeHost;
 import org.quellyn.zelbridge.relay.RelayedRenderer;
@@ -54,7 +55,7 @@ class EndToEndTest {
   private final List<Throwable> glueFailures = Collections.synchronizedList(new ArrayList<>());
   private final ExecutorService elsewhere = Executors.newSingleThreadExecutor();
   private final List<Integer> sentRequestIds = Collections.synchronizedList(new ArrayList<>());
-  private RelayedRenderer relay;
+  private volatile RelayedRenderer relay;
   private ZelBridgeHost<Page> host;
   private Page page;
   private volatile int frameId;
@@ -86,12 +87,18 @@ class EndToEndTest {
 
   @BeforeEach
   void openThePage() throws Exception {
-    relay = RelayedRenderer.start("node", Path.of(property("zelbridge.relay")), new Glue());
     host = new ZelBridgeHost<>((target, message) -> {
       if (message.kind() == BridgeKind.REQUEST) sentRequestIds.add(message.requestId());
       relay.send(frameId, message);
     });
     host.onText("seen", (from, channel, text) -> log.add("seen:" + text));
+    startRenderer();
+  }
+
+  // A renderer process with the conversation page, the relay's first browser: after a crash
+  // its successor gets the same browser id, as CEF keeps a browser's identifier.
+  private void startRenderer() throws Exception {
+    relay = RelayedRenderer.start("node", Path.of(property("zelbridge.relay")), new Glue());
     relay.command("config", ALLOWED);
     final List<String> opened = RelayedRenderer.words(relay.command("open", ALLOWED + ":8443/index.html"));
     assertEquals("bridged", opened.get(0));
@@ -304,5 +311,31 @@ class EndToEndTest {
         ((MalformedMessageException) glueFailures.get(0)).reason());
     assertEquals(MalformedMessageException.Reason.SIZE_MISMATCH,
         ((MalformedMessageException) glueFailures.get(1)).reason());
+  }
+
+  @Test
+  void aLateAnswerNeverReachesTheNextDocumentInANewRendererProcess() throws Exception {
+    final BlockingQueue<PageRequest<Page>> held = new LinkedBlockingQueue<>();
+    host.onRequest("slow", held::add);
+    relay.command("eval", "askHost('slow', 'from the first process'); 0");
+    final PageRequest<Page> old = held.poll(WAIT_SECONDS, TimeUnit.SECONDS);
+    assertEquals(1, old.requestId());
+
+    // The renderer process ends (a crash); the host learns of it and reports the page gone.
+    relay.close();
+    assertEquals(0, relay.exitCode());
+    host.pageGone(page);
+    // The browser reloads in a new renderer process: its first page request is id 1 again.
+    startRenderer();
+    relay.command("eval", "askHost('slow', 'from the second process'); 0");
+    final PageRequest<Page> fresh = held.poll(WAIT_SECONDS, TimeUnit.SECONDS);
+    assertEquals(1, fresh.requestId());
+    assertEquals(page, fresh.page(), "the same page key");
+
+    final PageRequest.Outcome late = old.reply("meant for the first document");
+    assertEquals(PageRequest.Outcome.SENT, fresh.reply("meant for the second document"));
+    assertEquals("seen:reply:slow:meant for the second document", next(),
+        "the second document's request got its own answer");
+    assertEquals(PageRequest.Outcome.PAGE_GONE, late);
   }
 }
