@@ -62,7 +62,7 @@ message(STATUS "without CEF_ROOT: stopped with a message naming CEF_ROOT and fet
 file(MAKE_DIRECTORY "${WORK}/not_a_distribution")
 configure(not_a_distribution result output ${preset_settings}
           -DCEF_ROOT=${WORK}/not_a_distribution -DZEL_FETCH_GOOGLETEST=OFF)
-if(result EQUAL 0 OR NOT output MATCHES "not a[ \n]+CEF[ \n]+binary[ \n]+distribution")
+if(result EQUAL 0 OR NOT output MATCHES "not[ \n]+a[ \n]+CEF[ \n]+binary[ \n]+distribution")
   message(FATAL_ERROR "a CEF_ROOT without cmake/FindCEF.cmake was not refused:\n${output}")
 endif()
 message(STATUS "a CEF_ROOT that is no distribution: refused")
