@@ -431,6 +431,22 @@ test('back-forward cache: the browser process detaches only a cached page\'s mai
   assert.equal(renderer.zel(first, new Uint8Array([9])), false);
 });
 
+test('back-forward cache: a cached page\'s sub-frames keep their connection both ways; only its main frame waits', () => {
+  // The renderer's frames connect to the browser process on their own; only the main frame
+  // was detached there, so only its sends wait for the restore.
+  const { renderer, browserId, frameId: first } = page();
+  const sub = renderer.createFrame(browserId, { main: false, url: 'https://app.example/frame' });
+  renderer.createContext(sub);
+  renderer.navigateMainFrame(first, 'https://app.example/next');
+  renderer.takeSent();
+  // The probe application echoes a "ZEL" message through the frame it arrived on, from
+  // native code (no page code runs, so the page stays cached).
+  assert.equal(renderer.zel(sub, new Uint8Array([5])), true);
+  assert.deepEqual(renderer.takeSent().map((m) => [m.frameId, m.name]), [[sub, 'ZEL_ECHO']]);
+  assert.equal(renderer.frameState(first), 'cached');
+  assert.deepEqual(renderer.takeLog(), []);
+});
+
 test('back-forward cache: running a cached page\'s code evicts it; it makes and releases no context of its own', () => {
   const { renderer, frameId: first, contextId } = page();
   const second = renderer.navigateMainFrame(first, 'https://app.example/next');
