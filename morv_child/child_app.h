@@ -93,9 +93,10 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   void ResetBridgeState(uint64_t key);
 
   // The installation a "ZEL" message addressed to `frame` is for (0 for none): that of
-  // the frame's page (the frame itself, or the main frame above a sub-frame), no other.
+  // the page whose main frame `frame` is, no other; a sub-frame has none.
   uint64_t BridgeForMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame);
-  // "ZEL": a bridge message from the host, for the installation of the page of `frame`.
+  // "ZEL": a bridge message from the host, for the installation of the page whose main
+  // frame is `frame`.
   void HandleZelMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                         CefRefPtr<CefProcessMessage> message);
   void DispatchInbound(uint64_t key, uint8_t kind, uint32_t request_id, std::string_view channel,
