@@ -72,8 +72,8 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   // in place before any context of the browser exists. A later "ZEL_CONFIG" replaces it,
   // and a browser announced again after that (a new page of it) leaves the list alone.
   void ApplyAllowlistFromExtraInfo(CefRefPtr<CefDictionaryValue> extra_info);
-  // Every change of the allowlist goes through here: a list holding entries narrower
-  // than an origin is reported in CEF's log, once for the same such entries.
+  // Every change of the allowlist goes through here: entries narrower than an origin are
+  // reported in CEF's log, each once in the life of the process.
   void ReplaceAllowlist(std::vector<std::string> entries);
   // "ZEL_CONFIG": the origin allowlist, and the retry of an installation.
   void HandleZelConfig(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -133,8 +133,9 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   // of (identifiers, kept for its life: a few integers).
   bool list_set_by_config_ = false;
   std::set<int> known_browsers_;
-  // The report of the last list with entries narrower than an origin, logged once.
-  std::string narrow_entries_reported_;
+  // The entries narrower than an origin already reported in CEF's log, for the life of the
+  // process: what the host put into its lists, no more.
+  std::set<std::string> narrow_entries_reported_;
   // One counter of page request ids for the whole process, shared with every handler.
   std::shared_ptr<RequestIdCounter> request_ids_ = std::make_shared<RequestIdCounter>();
   uint64_t next_message_token_ = 1;

@@ -174,6 +174,9 @@ test('a list with entries narrower than an origin is reported once in the render
     assert.deepEqual(renderer.takeLog(), [report('https://b.example/', 'https://u@c.example')]);
     renderer.createBrowser({ zel_allowlist: ['https://b.example', 'file:'] });
     assert.deepEqual(renderer.takeLog(), []);
+    // A list that holds named entries and a new one names only the new one.
+    renderer.message(next, 'ZEL_CONFIG', ['https://app.example/admin', 'https://b.example/', 'https://d.example/x']);
+    assert.deepEqual(renderer.takeLog(), [report('https://d.example/x')]);
   });
 });
 
