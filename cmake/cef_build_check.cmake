@@ -53,8 +53,19 @@ if(result EQUAL 0 OR NOT output MATCHES "CEF_ROOT" OR NOT output MATCHES "fetch_
   message(FATAL_ERROR "the windows-cef settings without CEF_ROOT did not stop with a message "
                       "naming CEF_ROOT and cmake/fetch_cef.cmake:\n${output}")
 endif()
-if(output MATCHES "mingw|cef_standin")
-  message(FATAL_ERROR "the windows-cef settings without CEF_ROOT went on before stopping:\n${output}")
+# Whether it went on, from what it left in its build folder rather than from words in its
+# output, which names paths (and a checkout's path may hold any word): project() records
+# the project's name in the cache and the compilers it found under CMakeFiles/<version>/,
+# and the stand-in's folder appears once it is added.
+set(stopped "${WORK}/without_root")
+set(project_entry "")
+if(EXISTS "${stopped}/CMakeCache.txt")
+  file(STRINGS "${stopped}/CMakeCache.txt" project_entry REGEX "^CMAKE_PROJECT_NAME:")
+endif()
+file(GLOB found_compilers "${stopped}/CMakeFiles/*/CMakeCXXCompiler.cmake")
+if(project_entry OR found_compilers OR EXISTS "${stopped}/cef_standin")
+  message(FATAL_ERROR "the windows-cef settings without CEF_ROOT went on before stopping "
+                      "(${stopped} holds a project, compilers or the stand-in):\n${output}")
 endif()
 message(STATUS "without CEF_ROOT: stopped with a message naming CEF_ROOT and fetch_cef.cmake")
 
@@ -62,7 +73,7 @@ message(STATUS "without CEF_ROOT: stopped with a message naming CEF_ROOT and fet
 file(MAKE_DIRECTORY "${WORK}/not_a_distribution")
 configure(not_a_distribution result output ${preset_settings}
           -DCEF_ROOT=${WORK}/not_a_distribution -DZEL_FETCH_GOOGLETEST=OFF)
-if(result EQUAL 0 OR NOT output MATCHES "not a[ \n]+CEF[ \n]+binary[ \n]+distribution")
+if(result EQUAL 0 OR NOT output MATCHES "not[ \n]+a[ \n]+CEF[ \n]+binary[ \n]+distribution")
   message(FATAL_ERROR "a CEF_ROOT without cmake/FindCEF.cmake was not refused:\n${output}")
 endif()
 message(STATUS "a CEF_ROOT that is no distribution: refused")

@@ -72,8 +72,8 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   // in place before any context of the browser exists. A later "ZEL_CONFIG" replaces it,
   // and a browser announced again after that (a new page of it) leaves the list alone.
   void ApplyAllowlistFromExtraInfo(CefRefPtr<CefDictionaryValue> extra_info);
-  // Every change of the allowlist goes through here: a list holding entries narrower
-  // than an origin is reported in CEF's log, once for the same such entries.
+  // Every change of the allowlist goes through here: entries narrower than an origin are
+  // reported in CEF's log, each once in the life of the process.
   void ReplaceAllowlist(std::vector<std::string> entries);
   // "ZEL_CONFIG": the origin allowlist, and the retry of an installation.
   void HandleZelConfig(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -93,9 +93,10 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   void ResetBridgeState(uint64_t key);
 
   // The installation a "ZEL" message addressed to `frame` is for (0 for none): that of
-  // the frame's page (the frame itself, or the main frame above a sub-frame), no other.
+  // the page whose main frame `frame` is, no other; a sub-frame has none.
   uint64_t BridgeForMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame);
-  // "ZEL": a bridge message from the host, for the installation of the page of `frame`.
+  // "ZEL": a bridge message from the host, for the installation of the page whose main
+  // frame is `frame`.
   void HandleZelMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                         CefRefPtr<CefProcessMessage> message);
   void DispatchInbound(uint64_t key, uint8_t kind, uint32_t request_id, std::string_view channel,
@@ -132,8 +133,9 @@ class ChildApp : public CefApp, public CefRenderProcessHandler {
   // of (identifiers, kept for its life: a few integers).
   bool list_set_by_config_ = false;
   std::set<int> known_browsers_;
-  // The report of the last list with entries narrower than an origin, logged once.
-  std::string narrow_entries_reported_;
+  // The entries narrower than an origin already reported in CEF's log, for the life of the
+  // process: what the host put into its lists, no more.
+  std::set<std::string> narrow_entries_reported_;
   // One counter of page request ids for the whole process, shared with every handler.
   std::shared_ptr<RequestIdCounter> request_ids_ = std::make_shared<RequestIdCounter>();
   uint64_t next_message_token_ = 1;

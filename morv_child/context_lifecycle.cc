@@ -44,11 +44,9 @@ bool ChildApp::IsOriginAllowed(std::string_view url) const {
 
 void ChildApp::ReplaceAllowlist(std::vector<std::string> entries) {
   allowed_origins_ = std::move(entries);
-  std::string report = NarrowEntriesReport(allowed_origins_);
-  // Once: CEF announces a browser again with every page, hosts resend their list.
-  if (report.empty() || report == narrow_entries_reported_) return;
-  cef_log(__FILE__, __LINE__, LOGSEVERITY_WARNING, report.c_str());
-  narrow_entries_reported_ = std::move(report);
+  const std::string report = NarrowEntriesReport(
+      TakeUnreportedNarrowEntries(allowed_origins_, &narrow_entries_reported_));
+  if (!report.empty()) cef_log(__FILE__, __LINE__, LOGSEVERITY_WARNING, report.c_str());
 }
 
 void ChildApp::OnBridgeContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,

@@ -94,3 +94,14 @@ std::string NarrowEntriesReport(const std::vector<std::string>& entries) {
          "boundary is the origin (scheme, host, port):" +
          quoted;
 }
+
+std::vector<std::string> TakeUnreportedNarrowEntries(const std::vector<std::string>& entries,
+                                                     std::set<std::string>* reported) {
+  std::vector<std::string> unreported;
+  for (const std::string& entry : entries) {
+    if (EntryNarrowerThanOrigin(entry) && reported->insert(entry).second) {
+      unreported.push_back(entry);
+    }
+  }
+  return unreported;
+}

@@ -3,6 +3,7 @@
 #ifndef MORV_CHILD_ORIGIN_ALLOWLIST_H_
 #define MORV_CHILD_ORIGIN_ALLOWLIST_H_
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,5 +34,12 @@ bool EntryNarrowerThanOrigin(std::string_view entry);
 // entries, quoted, with every byte outside printable ASCII escaped. Empty when there are
 // none.
 std::string NarrowEntriesReport(const std::vector<std::string>& entries);
+
+// The entries of `entries` narrower than an origin that `reported` does not hold yet, in
+// list order and each once; they are added to `reported`. A renderer names each such entry
+// once in its life: CEF announces a browser again with every page it makes, and hosts send
+// their lists again, so the same entries come back again and again.
+std::vector<std::string> TakeUnreportedNarrowEntries(const std::vector<std::string>& entries,
+                                                     std::set<std::string>* reported);
 
 #endif  // MORV_CHILD_ORIGIN_ALLOWLIST_H_

@@ -28,8 +28,9 @@
 //                                   information) -> its main frame's id (no context yet);
 //                                   the page left goes into the cache and runs its global
 //                                   `onpagehide` ({type, persisted: true}) once
-//   restoreFrame(frameId)           a cached page becomes current (what it sent while
-//                                   cached goes out now); the current one is cached
+//   restoreFrame(frameId)           a cached page becomes current (what its main frame
+//                                   sent while cached goes out now); the current one is
+//                                   cached
 //   evictFrame(frameId)             a cached page ends: contexts released, frames detached
 //                                   (what waited to be sent is dropped and logged),
 //                                   OnBrowserDestroyed for its browser object
@@ -43,8 +44,9 @@
 //                                   an evaluation) has the page evicted at the end of the
 //                                   task, as Chromium evicts it
 //   message(frameId, name, args)    OnProcessMessageReceived with an argument list -> boolean;
-//                                   for a frame of a cached page the browser process drops
-//                                   the message (false; logged)
+//                                   for the main frame of a cached page the browser process
+//                                   drops the message (false; logged); a cached page's
+//                                   sub-frames still receive
 //   zel(frameId, bytes | null)      the same for a "ZEL" message in shared memory
 //   takeSent()                      messages sent to the browser process since the last call
 //   sentSizes()                     the same, dropped after reading only their names and

@@ -253,8 +253,9 @@ bool RendererProcess::DeliverMessage(int frame_id, CefRefPtr<CefProcessMessage> 
   auto entry = frames_.find(frame_id);
   *known_frame = entry != frames_.end() && entry->second.frame->IsValid();
   if (!*known_frame || !handler_) return false;
-  if (InCache(frame_id)) {
-    // The browser process detached the frame when its page entered the cache.
+  if (FrameState(frame_id) == "cached") {
+    // The browser process detached the main frame when another one replaced it as its
+    // browser's main frame; the sub-frames of a cached page stay attached and receive.
     state_.Log("browser process: SendProcessMessage (" + message->GetName().ToString() +
                ") sent to detached frame " + std::to_string(frame_id) + " will be ignored");
     return false;

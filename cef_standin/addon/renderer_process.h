@@ -52,8 +52,10 @@ class RendererProcess final : public FrameHost {
   // Whether page code may run in the context now. Code run in a page in the
   // back-forward cache makes Chromium evict the page: it is evicted, and false answered.
   bool MayRunScript(int context_id, std::string* error);
-  // The handler's answer; false when the frame is unknown or detached, and when its page
-  // is in the back-forward cache (the browser process drops the message and logs it).
+  // The handler's answer; false when the frame is unknown or detached, and when it is the
+  // main frame of a page in the back-forward cache (the browser process detached it, and
+  // drops the message and logs it). A cached page's sub-frames stay attached: what is
+  // sent to them reaches the application.
   bool DeliverMessage(int frame_id, CefRefPtr<CefProcessMessage> message, bool* known_frame);
   // Regions built once and delivered many times; ids from 1.
   int PrepareRegion(CefRefPtr<CefSharedMemoryRegion> region);
@@ -64,7 +66,9 @@ class RendererProcess final : public FrameHost {
   // The back-forward cache. Navigating the browser's current main frame makes a new page
   // with a browser object of its own (OnBrowserCreated again, with the browser's extra
   // information) and puts the page it left into the cache: its contexts stay valid, it
-  // runs "pagehide" and then no script, messages to it are dropped and its own wait.
+  // runs "pagehide" and then no script; its main frame is detached in the browser
+  // process, so messages to it are dropped and its own wait, while its sub-frames stay
+  // attached both ways.
   // Restoring a cached page makes it current again (what it sent goes out) and caches
   // the current one; evicting a cached page ends it (EndPage).
   int NavigateMainFrame(int frame_id, const std::string& url, std::string* error);

@@ -42,7 +42,7 @@ void StandinFrame::SendProcessMessage(CefProcessId target_process,
                   " will be ignored");
     return;
   }
-  if (browser_ && browser_->in_cache()) {
+  if (is_main_ && browser_ && browser_->in_cache()) {
     held_.push_back(snapshot);
     return;
   }

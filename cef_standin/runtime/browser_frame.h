@@ -51,11 +51,12 @@ class StandinFrame : public CefFrame {
   CefRefPtr<CefBrowser> GetBrowser() override;
   // The main-world context; created (and announced) first if the frame has none yet.
   CefRefPtr<CefV8Context> GetV8Context() override;
-  // Sends the message to the browser process. While the frame's page is in the
-  // back-forward cache the frame has no connection to the browser process: the message
-  // waits in the frame until the page is restored, and goes with the frame if it is
-  // evicted. Messages to any other process are dropped (a renderer cannot address
-  // another renderer).
+  // Sends the message to the browser process. While the frame is the main frame of a
+  // page in the back-forward cache it has no connection to the browser process (which
+  // detached it when another main frame replaced it): the message waits in the frame
+  // until the page is restored, and goes with the frame if it is evicted. A cached page's
+  // sub-frames keep their connection. Messages to any other process are dropped (a
+  // renderer cannot address another renderer).
   void SendProcessMessage(CefProcessId target_process,
                           CefRefPtr<CefProcessMessage> message) override;
 

@@ -87,6 +87,17 @@ void SendAnswer(const CefRefPtr<BridgeHandler>& handler, uint8_t kind, uint32_t 
   handler->SendBridgeText(kind, request_id, channel, text, discarded);
 }
 
+// The answer to a handler that failed: the message of what it threw, as CEF gives it
+// ("Uncaught Error: ..."), or "HANDLER_ERROR" when nothing was thrown.
+void SendFailureAnswer(const CefRefPtr<BridgeHandler>& handler, uint32_t request_id,
+                       const std::string& channel, const CefRefPtr<CefV8Exception>& thrown) {
+  if (thrown) {
+    SendAnswer(handler, zel_wire::kError, request_id, channel, thrown->GetMessage());
+  } else {
+    SendAnswer(handler, zel_wire::kError, request_id, channel, std::string("HANDLER_ERROR"));
+  }
+}
+
 }  // namespace
 
 void ChildApp::HandleZelMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -240,19 +251,24 @@ bool ChildApp::DeliverHostRequest(uint64_t key, const BridgeMessage& message) {
   // From here on page code runs inside every call and inside Exit (the reactions it
   // queued): each answer is sent before the Exit that may run more of the page.
   if (!result) {
-    CefRefPtr<CefV8Exception> thrown = function->GetException();
-    if (thrown) {
-      SendAnswer(handler, zel_wire::kError, id, channel, thrown->GetMessage());
-    } else {
-      SendAnswer(handler, zel_wire::kError, id, channel, std::string("HANDLER_ERROR"));
-    }
+    SendFailureAnswer(handler, id, channel, function->GetException());
     context->Exit();
     return false;
   }
   // A promise, and anything else with a callable "then", is waited for, as `await` waits
   // for it: promises of promise libraries or frameworks too (their async functions may
   // return such a promise). Reading "then" may run a getter of the page's.
-  CefRefPtr<CefV8Value> then = result->IsObject() ? result->GetValue("then") : nullptr;
+  CefRefPtr<CefV8Value> then;
+  if (result->IsObject()) {
+    then = result->GetValue("then");
+    if (!then) {
+      // Reading it threw (a getter, a revoked Proxy): `await` rejects with what was
+      // thrown, so the handler failed as if it had thrown that itself.
+      SendFailureAnswer(handler, id, channel, result->GetException());
+      context->Exit();
+      return false;
+    }
+  }
   const bool callable_then = then && then->IsFunction();
   if (callable_then || result->IsPromise()) {
     // thenable.then(thenFn).catch(catchFn): the catch also sees a rejection of the

@@ -5,21 +5,6 @@
 #include "morv_child/bridge/bridge_handler.h"
 #include "morv_child/child_app.h"
 
-namespace {
-
-// The identifier of the main frame of `frame`'s page. A page in the back-forward cache
-// keeps its own main frame, so this names one page among the browser's.
-std::string PageOf(CefRefPtr<CefFrame> frame) {
-  CefRefPtr<CefFrame> top = frame;
-  for (CefRefPtr<CefFrame> parent = top ? top->GetParent() : nullptr; parent;
-       parent = parent->GetParent()) {
-    top = parent;
-  }
-  return top ? top->GetIdentifier().ToString() : std::string();
-}
-
-}  // namespace
-
 std::vector<InstalledPage> ChildApp::InstalledPages(int browser_id,
                                                     const std::string& page) const {
   std::vector<InstalledPage> pages;
@@ -36,9 +21,12 @@ std::vector<InstalledPage> ChildApp::InstalledPages(int browser_id,
 }
 
 uint64_t ChildApp::BridgeForMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) {
-  if (bridges_.empty()) return 0;
+  if (bridges_.empty() || !frame) return 0;
+  // A page in the back-forward cache keeps its own main frame, so the main frame's
+  // identifier names one page among the browser's.
   return InstallationForMessage(
-      InstalledPages(browser ? browser->GetIdentifier() : 0, PageOf(frame)));
+      frame->IsMain(),
+      InstalledPages(browser ? browser->GetIdentifier() : 0, frame->GetIdentifier().ToString()));
 }
 
 BridgeInstallation* ChildApp::FindBridge(uint64_t key) {

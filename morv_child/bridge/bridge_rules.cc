@@ -42,7 +42,8 @@ bool RecordedBlocksRetry(const std::vector<InstalledPage>& pages) {
   return false;
 }
 
-uint64_t InstallationForMessage(const std::vector<InstalledPage>& pages) {
+uint64_t InstallationForMessage(bool to_main_frame, const std::vector<InstalledPage>& pages) {
+  if (!to_main_frame) return 0;
   for (const InstalledPage& page : pages) {
     if (page.same_page) return page.key;
   }

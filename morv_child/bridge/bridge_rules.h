@@ -77,11 +77,14 @@ bool RecordedBlocksNewContext(const std::vector<InstalledPage>& pages);
 // The same for the retry on "ZEL_CONFIG", which yields to such an installation even when
 // its context is no longer valid.
 bool RecordedBlocksRetry(const std::vector<InstalledPage>& pages);
-// The installation an arriving message is for: that of the page it is addressed to, and
-// no other; 0 when that page has none (refused, a page of another browser). Handing it to
-// another page would run code in a page that may be in the back-forward cache, which
-// Chromium answers by evicting it, or deliver to a page the host did not address.
-uint64_t InstallationForMessage(const std::vector<InstalledPage>& pages);
+// The installation an arriving message is for: that of the page whose main frame it is
+// addressed to, and no other; 0 when it is addressed to a sub-frame, or to a page without
+// one (refused, a page of another browser). Handing it to another page would run code in a
+// page that may be in the back-forward cache, which Chromium answers by evicting it, or
+// deliver to a page the host did not address. Sub-frames get nothing: CEF's browser
+// process still routes to the sub-frames of a cached page, and nothing in the renderer
+// tells that their page is cached; the bridge's own messages leave through the main frame.
+uint64_t InstallationForMessage(bool to_main_frame, const std::vector<InstalledPage>& pages);
 
 // Facts about a new V8 context, and whether it gets the bridge.
 struct ContextFacts {

@@ -11,12 +11,15 @@
 //
 // Neither entry is narrower than an origin; the URL's bytes taken as an entry give a
 // report of narrow entries that is one line of printable ASCII, empty exactly when the
-// entry is not narrower.
+// entry is not narrower, and are to be reported once: the first time they come (twice in
+// one list) exactly when narrower, never again after that.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "morv_child/origin_allowlist.h"
 
@@ -90,6 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const char c : report) {
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) std::abort();
   }
+  std::set<std::string> reported;
+  const std::vector<std::string> first_time = TakeUnreportedNarrowEntries({url, url}, &reported);
+  if (first_time.size() != (EntryNarrowerThanOrigin(url) ? 1u : 0u)) std::abort();
+  if (!first_time.empty() && first_time.front() != url) std::abort();
+  if (!TakeUnreportedNarrowEntries({url}, &reported).empty()) std::abort();
   if (!IsScheme(scheme)) return 0;
   const PlainUrl plain = ReadPlainly(url);
   if (host.empty()) {

@@ -234,23 +234,33 @@ TEST(RecordedInstallations, BlockANewContextOrARetry) {
   }
 }
 
-TEST(InstallationForMessage, OnlyTheAddressedPagesOwn) {
+TEST(InstallationForMessage, OnlyTheOwnOfThePageWhoseMainFrameIsAddressed) {
+  constexpr bool kMainFrame = true;
+  constexpr bool kSubFrame = false;
   const struct {
     const char* why;
+    bool to_main_frame;
     std::vector<InstalledPage> pages;
     uint64_t expected;
   } cases[] = {
-      {"nothing recorded", {}, 0},
-      {"the addressed page's own, older than another page's",
+      {"nothing recorded", kMainFrame, {}, 0},
+      {"the addressed page's own, older than another page's", kMainFrame,
        {Page(1, true, true, true), Page(2, true, true, false)}, 1},
-      {"the addressed page's own, the newest", {Page(1, true, true, false), Page(2, true, true, true)},
-       2},
-      {"the addressed page's own, its context no longer valid", {Page(4, false, true, true)}, 4},
-      {"a page without its own (refused, or a sub-frame of one): none, not another page's",
+      {"the addressed page's own, the newest", kMainFrame,
+       {Page(1, true, true, false), Page(2, true, true, true)}, 2},
+      {"the addressed page's own, its context no longer valid", kMainFrame,
+       {Page(4, false, true, true)}, 4},
+      {"a page without its own (refused): none, not another page's", kMainFrame,
        {Page(1, true, true, false), Page(3, true, true, false)}, 0},
-      {"a page of another browser: none", {Page(2, true, false, false)}, 0},
+      {"a page of another browser: none", kMainFrame, {Page(2, true, false, false)}, 0},
+      {"a sub-frame of a bridged page (perhaps a cached one): none", kSubFrame,
+       {Page(1, true, true, true)}, 0},
+      {"a sub-frame of a refused page: none, not another page's", kSubFrame,
+       {Page(1, true, true, false)}, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(InstallationForMessage(c.pages), c.expected) << c.why;
+  for (const auto& c : cases) {
+    EXPECT_EQ(InstallationForMessage(c.to_main_frame, c.pages), c.expected) << c.why;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,34 @@ TEST(OriginAllowlist, ReportOfNarrowEntries) {
             "origin reaches a bridged page, and is bridged by a list that admits its URL "
             "later; the boundary is the origin (scheme, host, port): "
             "\"https://a.example/\\x0a\\\"x\\\\\\x7f\\xc3\\xa9\"");
+}
+
+TEST(OriginAllowlist, EachNarrowEntryIsReportedOnceInTheLifeOfTheProcess) {
+  // Lists one process applies in turn, and what each has to report that no earlier did.
+  const struct {
+    const char* why;
+    std::vector<std::string> list;
+    std::vector<std::string> new_entries;
+  } steps[] = {
+      {"the first list: its narrow entries, each once",
+       {"https://a.example", "https://a.example/app", "https://a.example/app", "https://u@b.example"},
+       {"https://a.example/app", "https://u@b.example"}},
+      {"the same list again (a new page of the browser, the host's resend)",
+       {"https://a.example", "https://a.example/app", "https://u@b.example"}, {}},
+      {"another browser's list", {"https://a.example/admin"}, {"https://a.example/admin"}},
+      {"the first browser's list again", {"https://a.example/app"}, {}},
+      {"the other browser's list again", {"https://a.example/admin"}, {}},
+      {"a list with one entry not named before", {"https://a.example/admin", "https://c.example/"},
+       {"https://c.example/"}},
+      {"a list of origins only", {"https://a.example", "file:"}, {}},
+      {"an empty list", {}, {}},
+  };
+  std::set<std::string> reported;
+  for (const auto& step : steps) {
+    EXPECT_EQ(TakeUnreportedNarrowEntries(step.list, &reported), step.new_entries) << step.why;
+  }
+  EXPECT_EQ(reported, (std::set<std::string>{"https://a.example/app", "https://u@b.example",
+                                             "https://a.example/admin", "https://c.example/"}));
 }
 
 }  // namespace

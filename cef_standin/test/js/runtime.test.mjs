@@ -410,6 +410,43 @@ test('back-forward cache: the browser process drops messages to a cached page; t
   assert.equal(renderer.frameState(third), 'main');
 });
 
+test('back-forward cache: the browser process detaches only a cached page\'s main frame; its sub-frames still receive', () => {
+  // CEF's browser process detaches a main frame when another main frame replaces it
+  // (CefBrowserInfo::SetMainFrame, which a page entering the cache goes through); a
+  // sub-frame's CefFrameHostImpl is detached only when its RenderFrameHost is deleted,
+  // and a frame entering the cache only gets is_in_bfcache_ set
+  // (CefBrowserInfo::FrameHostStateChanged). So what the host sends to a sub-frame of a
+  // cached page is still routed to the renderer and reaches the application there.
+  const { renderer, browserId, frameId: first } = page();
+  renderer.createContext(first);
+  const sub = renderer.createFrame(browserId, { main: false, url: 'https://app.example/frame' });
+  renderer.createContext(sub);
+  const second = renderer.navigateMainFrame(first, 'https://app.example/next');
+  renderer.createContext(second);
+  assert.deepEqual([renderer.frameState(first), renderer.frameState(sub)], ['cached', 'sub']);
+  renderer.takeLog();
+  assert.equal(renderer.zel(sub, new Uint8Array([9])), true);
+  assert.deepEqual(renderer.takeLog(), []);
+  // The cached page's main frame is detached: dropped, as before.
+  assert.equal(renderer.zel(first, new Uint8Array([9])), false);
+});
+
+test('back-forward cache: a cached page\'s sub-frames keep their connection both ways; only its main frame waits', () => {
+  // The renderer's frames connect to the browser process on their own; only the main frame
+  // was detached there, so only its sends wait for the restore.
+  const { renderer, browserId, frameId: first } = page();
+  const sub = renderer.createFrame(browserId, { main: false, url: 'https://app.example/frame' });
+  renderer.createContext(sub);
+  renderer.navigateMainFrame(first, 'https://app.example/next');
+  renderer.takeSent();
+  // The probe application echoes a "ZEL" message through the frame it arrived on, from
+  // native code (no page code runs, so the page stays cached).
+  assert.equal(renderer.zel(sub, new Uint8Array([5])), true);
+  assert.deepEqual(renderer.takeSent().map((m) => [m.frameId, m.name]), [[sub, 'ZEL_ECHO']]);
+  assert.equal(renderer.frameState(first), 'cached');
+  assert.deepEqual(renderer.takeLog(), []);
+});
+
 test('back-forward cache: running a cached page\'s code evicts it; it makes and releases no context of its own', () => {
   const { renderer, frameId: first, contextId } = page();
   const second = renderer.navigateMainFrame(first, 'https://app.example/next');

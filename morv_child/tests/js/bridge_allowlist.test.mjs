@@ -174,5 +174,25 @@ test('a list with entries narrower than an origin is reported once in the render
     assert.deepEqual(renderer.takeLog(), [report('https://b.example/', 'https://u@c.example')]);
     renderer.createBrowser({ zel_allowlist: ['https://b.example', 'file:'] });
     assert.deepEqual(renderer.takeLog(), []);
+    // A list that holds named entries and a new one names only the new one.
+    renderer.message(next, 'ZEL_CONFIG', ['https://app.example/admin', 'https://b.example/', 'https://d.example/x']);
+    assert.deepEqual(renderer.takeLog(), [report('https://d.example/x')]);
+  });
+});
+
+test('two browsers with different narrow lists in one process: each list is reported once, not at every navigation', () => {
+  withRenderer((renderer) => {
+    const a = renderer.createBrowser({ zel_allowlist: ['https://app.example/app'] });
+    const b = renderer.createBrowser({ zel_allowlist: ['https://app.example/admin'] });
+    assert.equal(renderer.takeLog().length, 2);
+    let pageA = renderer.createFrame(a, { main: true, url: 'https://app.example/app/0' });
+    let pageB = renderer.createFrame(b, { main: true, url: 'https://app.example/admin/0' });
+    // Each same-site navigation announces its browser again with the same list; neither
+    // list is new, so the log says nothing more.
+    for (let i = 1; i <= 5; ++i) {
+      pageA = renderer.navigateMainFrame(pageA, `https://app.example/app/${i}`);
+      pageB = renderer.navigateMainFrame(pageB, `https://app.example/admin/${i}`);
+    }
+    assert.deepEqual(renderer.takeLog(), []);
   });
 });

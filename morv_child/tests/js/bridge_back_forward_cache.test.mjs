@@ -1,8 +1,8 @@
 // Pages of one browser in the back-forward cache, as CEF 143 has them: each page has its
 // own browser object and its own installation (handlers, queues, pending requests); the
-// browser process drops what is sent to a cached page, and what the page sends while it
-// enters the cache waits until it is restored. A message reaches only the page it is
-// addressed to.
+// browser process drops what is sent to a cached page's main frame (its sub-frames still
+// receive), and what the page sends while it enters the cache waits until it is restored.
+// A message reaches only the page whose main frame it is addressed to.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -52,18 +52,16 @@ test('the next page of the same browser is bridged while the earlier one is cach
     // Ids come from the process's one counter; the cached page's goodbye waits in its frame.
     assert.deepEqual(sentBy(renderer), [[second, kRequest, 3, 'q', 'from two']]);
 
-    // The second page's own messages, also through its sub-frame. Its "w" is its own queue,
-    // not held behind the first page's waiting request.
-    const sub = renderer.createFrame(browser, { main: false, url: 'https://app.example/frame' });
+    // The second page's own messages. Its "w" is its own queue, not held behind the first
+    // page's waiting request.
     hostSends(renderer, second, kText, 0, 'c', 'for two');
-    hostSends(renderer, sub, kText, 0, 'c', 'via its sub-frame');
     hostSends(renderer, second, kRequest, 41, 'w', 'q');
     hostSends(renderer, second, kText, 0, 'w', 'not held');
     // An answer sent to the other page's frame finds nothing pending there.
     hostSends(renderer, second, kReply, 1, 'q', 'wrong page');
     hostSends(renderer, second, kReply, 3, 'q', 'for request 3');
     assert.deepEqual(pageLog(renderer, two), [
-      ['text', 'for two'], ['text', 'via its sub-frame'], ['w text', 'not held'], ['reply', 'for request 3']]);
+      ['text', 'for two'], ['w text', 'not held'], ['reply', 'for request 3']]);
     assert.deepEqual(sentBy(renderer), [[second, kReply, 41, 'w', 'two answers q']]);
     assert.deepEqual(seen, []);
 
@@ -106,23 +104,56 @@ test('a message reaches only the page it is addressed to: one for a frame withou
   }
 });
 
-test('a bridged page\'s sub-frame reaches that page; another browser\'s frames reach nothing', () => {
+test('only a bridged page\'s main frame reaches its bridge: its sub-frames and another browser\'s frames reach nothing', () => {
   withRenderer((renderer) => {
     const browser = renderer.createBrowser(undefined);
     const main = renderer.createFrame(browser, { main: true, url: 'https://app.example/' });
     const page = renderer.createContext(main);
     preparePage(renderer, page);
-    renderer.eval(page, 'zelBridge.onText("c", (s) => note(s)); 0');
+    renderer.eval(page, `
+      zelBridge.onText("c", (s) => note(s));
+      zelBridge.onRequest("c", (s) => "answered " + s);
+      0`);
     const sub = renderer.createFrame(browser, { main: false, url: 'https://app.example/frame' });
     renderer.createContext(sub);
     const otherBrowser = renderer.createBrowser(undefined);
     const other = renderer.createFrame(otherBrowser, { main: true, url: 'https://app.example/' });
     const otherSub = renderer.createFrame(otherBrowser, { main: false, url: 'https://app.example/frame' });
     assert.equal(hasBridge(renderer, renderer.createContext(other)), false);
-    hostSends(renderer, sub, kText, 0, 'c', 'via the sub-frame');
-    hostSends(renderer, other, kText, 0, 'c', 'to the other browser');
-    hostSends(renderer, otherSub, kText, 0, 'c', 'to the other browser\'s sub-frame');
-    assert.deepEqual(pageLog(renderer, page), [['via the sub-frame']]);
+    for (const frame of [sub, other, otherSub]) {
+      hostSends(renderer, frame, kText, 0, 'c', `to frame ${frame}`);
+      hostSends(renderer, frame, kRequest, 9, 'c', `to frame ${frame}`);
+    }
+    assert.deepEqual([pageLog(renderer, page), sentBy(renderer)], [[], []]);
+    // Addressed to the main frame, the same messages arrive.
+    hostSends(renderer, main, kText, 0, 'c', 'to the main frame');
+    hostSends(renderer, main, kRequest, 9, 'c', 'to the main frame');
+    assert.deepEqual(pageLog(renderer, page), [['to the main frame']]);
+    assert.deepEqual(sentBy(renderer), [[main, kReply, 9, 'c', 'answered to the main frame']]);
+  });
+});
+
+test('a host message to a cached page\'s sub-frame runs no page code and leaves the page cached', () => {
+  // CEF's browser process still routes to a cached page's sub-frames, and the renderer
+  // cannot tell that their page is cached: delivering would run the cached page's
+  // handlers, which makes Chromium evict it, and send answers it may never get out.
+  twoPages(({ renderer, browser, first, second, seen }) => {
+    renderer.restoreFrame(first);
+    sentBy(renderer);
+    const sub = renderer.createFrame(browser, { main: false, url: 'https://app.example/frame' });
+    renderer.createContext(sub);
+    renderer.restoreFrame(second);
+    assert.deepEqual([renderer.frameState(first), renderer.frameState(sub)], ['cached', 'sub']);
+    for (const [kind, id, channel] of [[kText, 0, 'c'], [kRequest, 43, 'c'], [kReply, 1, 'q']]) {
+      hostSends(renderer, sub, kind, id, channel, 'to the cached page\'s sub-frame');
+    }
+    assert.deepEqual([seen, renderer.frameState(first), sentBy(renderer)], [[], 'cached', []]);
+    assert.deepEqual(renderer.takeLog(), []);
+    // Restored, the page is as it was: its request 1 still waits, and answers.
+    renderer.restoreFrame(first);
+    sentBy(renderer);
+    hostSends(renderer, first, kReply, 1, 'q', 'to the main frame');
+    assert.deepEqual(seen, [['reply', 'to the main frame']]);
   });
 });
 

@@ -81,6 +81,27 @@ test('answers to a host request by what the handler does', () => {
   }
 });
 
+test('a returned object whose "then" cannot be read is a failed answer, as await rejects', () => {
+  // `await value` and Promise.resolve(value) read "then" once; if reading it throws, the
+  // promise rejects with what was thrown. The handler failed: the host must not get a
+  // success answer (an empty reply) for it.
+  const cases = [
+    // [name, handler source, text the error answer carries]
+    ['a "then" getter that throws', '() => ({ get then() { throw new Error("getter boom"); } })', 'getter boom'],
+    ['a revoked proxy', '() => { const p = Proxy.revocable({}, {}); p.revoke(); return p.proxy; }', 'revoked'],
+  ];
+  for (const [name, handler, text] of cases) {
+    withPage({}, ({ renderer, context, frame }) => {
+      renderer.eval(context, `zelBridge.onRequest("r", ${handler}); 0`);
+      hostSends(renderer, frame, kRequest, 21, 'r', 'payload');
+      const [answer, ...more] = answers(renderer);
+      assert.deepEqual(more, [], name);
+      assert.equal(answer[0], kError, `${name}: ${JSON.stringify(answer)}`);
+      assert.match(answer[3], new RegExp(text), name);
+    });
+  }
+});
+
 test('failure answers: no handler, context cannot be entered', () => {
   withPage({}, ({ renderer, context, frame }) => {
     hostSends(renderer, frame, kRequest, 1, 'none', '');

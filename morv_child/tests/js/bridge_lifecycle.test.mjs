@@ -38,8 +38,8 @@ test('sub-frames never get the bridge and do not change the bridge state', () =>
     // The bridge is still recorded: its handlers still receive.
     preparePage(renderer, page);
     renderer.eval(page, 'zelBridge.onText("c", (t) => note(t)); 0');
-    hostSends(renderer, sub, kText, 0, 'c', 'via any frame');
-    assert.deepEqual(pageLog(renderer, page), [['via any frame']]);
+    hostSends(renderer, main, kText, 0, 'c', 'to the main frame');
+    assert.deepEqual(pageLog(renderer, page), [['to the main frame']]);
   });
 });
 
