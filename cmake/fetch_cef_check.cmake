@@ -7,7 +7,8 @@
 #   - run again, it trusts only a folder with the stamp of that archive and every needed
 #     file: a folder left by an unpack that was cut short, a stamp of another archive or a
 #     missing file make it unpack again;
-#   - a failed download (refused, cut off, other bytes) is tried again, up to the limit;
+#   - a failed download (refused, cut off, other bytes, stalled) is tried again, up to the
+#     limit;
 #   - it reports its choice without downloading, and fetches an archive named by an earlier
 #     choice without the index.
 #   node fetch_cef_check_server.cjs <WORK>/served cmake -DWORK=<scratch folder> -P fetch_cef_check.cmake
@@ -256,6 +257,26 @@ foreach(case IN ITEMS "archive;fail;2;3" "archive;cut;1;2" "archive;corrupt;1;2"
   endif()
 endforeach()
 message(STATUS "tried again downloads that were refused, cut off or spoilt")
+
+# A download that stalls (the server keeps the connection open and sends nothing more) is a
+# failed download too: given up after CEF_INACTIVITY_SECONDS without a byte and tried again,
+# instead of waiting for ever. The fetch is bounded here so that a stall fails the check.
+file(REMOVE_RECURSE "${download}")
+spoil("${served_archive}" stall 1)
+file(REMOVE "${WORK}/env")
+execute_process(COMMAND ${CMAKE_COMMAND} -DCEF_DOWNLOAD_DIR=${download}
+                        -DCEF_INDEX_URL=${server}/index.json -DCEF_BUILDS_URL=${server}
+                        -DCEF_ENV_FILE=${WORK}/env -DCEF_RETRY_SECONDS=0
+                        -DCEF_INACTIVITY_SECONDS=2 -P ${fetch_script}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output
+                TIMEOUT 60)
+requests("${served_archive}" count)
+if(NOT result EQUAL 0 OR NOT count EQUAL 2)
+  message(FATAL_ERROR "a stalled download was not given up and tried again (${result}, "
+                      "${count} requests):\n${output}")
+endif()
+expect_fetched("a stalled download" "${output}")
+message(STATUS "gave up a stalled download and tried it again")
 
 file(REMOVE_RECURSE "${download}")
 spoil("${served_archive}" fail 3)
