@@ -24,12 +24,15 @@ set(served "${WORK}/served")
 set(download "${WORK}/download")
 file(MAKE_DIRECTORY "${served}")
 
-# What the build needs of a Windows distribution, which fetch_cef.cmake checks.
+# What the build needs of a Windows distribution, which fetch_cef.cmake checks: CEF's CMake
+# files and wrapper, the import library, and every file the build copies beside
+# morv_child.exe (CEF's CEF_BINARY_FILES and CEF_RESOURCE_FILES for Windows).
 set(needed cmake/FindCEF.cmake include/cef_app.h libcef_dll/CMakeLists.txt
     Release/libcef.dll Release/libcef.lib Release/chrome_elf.dll Release/libEGL.dll
-    Release/libGLESv2.dll Release/v8_context_snapshot.bin Resources/icudtl.dat
-    Resources/resources.pak Resources/chrome_100_percent.pak Resources/chrome_200_percent.pak
-    Resources/locales/en-US.pak)
+    Release/libGLESv2.dll Release/v8_context_snapshot.bin Release/d3dcompiler_47.dll
+    Release/vk_swiftshader.dll Release/vk_swiftshader_icd.json Release/vulkan-1.dll
+    Resources/icudtl.dat Resources/resources.pak Resources/chrome_100_percent.pak
+    Resources/chrome_200_percent.pak Resources/locales/en-US.pak)
 
 # A distribution that is only what fetch_cef.cmake looks for, less the files named after it.
 function(make_distribution name out_sha1)
@@ -220,19 +223,25 @@ if(NOT count EQUAL 1)
 endif()
 message(STATUS "fetched again an archive whose local copy has another SHA-1")
 
-# An archive without a file the build needs: refused, nothing left in place.
+# An archive without a file the build needs (links against or copies beside morv_child.exe):
+# refused, nothing left in place.
 set(lacking "cef_binary_143.0.13+g5555555+chromium-143.0.7499.140_windows64_minimal")
-make_distribution("${lacking}" lacking_sha1 Release/libcef.lib)
-file_entry(f_lacking minimal "${lacking}.tar.bz2" ${lacking_sha1})
-version_entry(v_lacking stable "143.0.13+g5555555+chromium-143.0.7499.140" "${f_lacking}")
-write_index("${windows},${v_lacking}")
-fetch(result output)
-file(GLOB leftovers "${download}/${lacking}*")
-if(result EQUAL 0 OR NOT output MATCHES "Release/libcef[.]lib"
-   OR NOT leftovers STREQUAL "${download}/${lacking}.tar.bz2")
-  message(FATAL_ERROR "an archive without Release/libcef.lib was not refused cleanly "
-                      "(left: ${leftovers}):\n${output}")
-endif()
+foreach(missing IN ITEMS Release/libcef.lib Release/d3dcompiler_47.dll Release/vk_swiftshader.dll
+                         Release/vk_swiftshader_icd.json Release/vulkan-1.dll)
+  make_distribution("${lacking}" lacking_sha1 ${missing})
+  file_entry(f_lacking minimal "${lacking}.tar.bz2" ${lacking_sha1})
+  version_entry(v_lacking stable "143.0.13+g5555555+chromium-143.0.7499.140" "${f_lacking}")
+  write_index("${windows},${v_lacking}")
+  fetch(result output)
+  file(GLOB leftovers "${download}/${lacking}*")
+  string(REPLACE "." "[.]" missing_pattern "${missing}")
+  if(result EQUAL 0 OR NOT output MATCHES "${missing_pattern}"
+     OR NOT leftovers STREQUAL "${download}/${lacking}.tar.bz2")
+    message(FATAL_ERROR "an archive without ${missing} was not refused cleanly "
+                        "(left: ${leftovers}):\n${output}")
+  endif()
+  file(REMOVE_RECURSE "${download}/${lacking}" "${download}/${lacking}.tar.bz2")
+endforeach()
 message(STATUS "refused an archive without a file the build needs")
 
 # ---- Downloads that fail are tried again ---------------------------------------------------
