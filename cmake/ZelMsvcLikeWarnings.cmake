@@ -29,3 +29,16 @@ add_test(NAME msvc_like_warnings_cef
          COMMAND ${_pass} cef ${_common} --headers "${ZEL_CEF_HEADERS}"
                  ${MORV_CHILD_WITH_CEF_FLAGS})
 set_tests_properties(msvc_like_warnings_cef PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77)
+
+# Without CEF 143's headers (a fresh clone, the Linux CI job) the test above is skipped, and
+# the plain pass leaves morv_child.exe's own sources to it: then nothing checks them. They
+# build against the CEF runtime stand-in here, whose headers have CEF's names and
+# signatures, so they can be checked against those instead; only the end-to-end program's
+# browser side needs CEF itself.
+set(_exe_sources ${MORV_CHILD_WITH_CEF_FLAGS})
+list(FILTER _exe_sources EXCLUDE REGEX "/real_cef_test/")
+add_test(NAME msvc_like_warnings_cef_without_headers
+         COMMAND ${CMAKE_COMMAND} -E env --unset=ZEL_CEF_HEADERS
+                 ${_pass} cef ${_common} --headers ${CMAKE_BINARY_DIR}/no-cef-headers
+                 ${_exe_sources})
+set_tests_properties(msvc_like_warnings_cef_without_headers PROPERTIES TIMEOUT 900)
