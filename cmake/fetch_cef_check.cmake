@@ -303,6 +303,23 @@ if(result EQUAL 0)
 endif()
 message(STATUS "gave up after the attempts allowed")
 
+# Settings that make no sense stop the fetch before it reads anything, with a message: no
+# attempt at all (which foreach(RANGE 1 0) would turn into two), a negative pause, no
+# inactivity limit (which curl takes for none).
+foreach(setting IN ITEMS CEF_DOWNLOAD_ATTEMPTS=0 CEF_DOWNLOAD_ATTEMPTS=-1 CEF_DOWNLOAD_ATTEMPTS=two
+                         CEF_RETRY_SECONDS=-5 CEF_INACTIVITY_SECONDS=0 CEF_INACTIVITY_SECONDS=1.5)
+  string(REGEX REPLACE "=.*" "" name "${setting}")
+  file(REMOVE_RECURSE "${download}")
+  spoil("${served}/index.json" fail 0)
+  fetch(result output -D${setting})
+  requests("${served}/index.json" count)
+  if(result EQUAL 0 OR NOT count EQUAL 0 OR NOT output MATCHES "${name} must be a whole number")
+    message(FATAL_ERROR "${setting} was not refused before the index was read "
+                        "(${count} requests):\n${output}")
+  endif()
+endforeach()
+message(STATUS "refused no attempts, a negative pause and no inactivity limit")
+
 # ---- The choice alone, and a named archive -------------------------------------------------
 file(REMOVE_RECURSE "${download}")
 spoil("${served_archive}" fail 0)
