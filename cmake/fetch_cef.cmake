@@ -9,7 +9,8 @@
 # the index's, and an unpacked folder that carries the stamp written after a complete unpack
 # of that very archive and has every file the build needs. Anything else is fetched or
 # unpacked again. A download that fails (or arrives with another SHA-1) is tried again, up
-# to CEF_DOWNLOAD_ATTEMPTS times in all, CEF_RETRY_SECONDS apart.
+# to CEF_DOWNLOAD_ATTEMPTS times in all (at least 1), CEF_RETRY_SECONDS apart; one that
+# receives nothing for CEF_INACTIVITY_SECONDS (a stalled connection) has failed.
 #
 # CEF_ENV_FILE: a file to append "CEF_ROOT=<root>" to (a CI job's environment file).
 # CEF_OUTPUT_FILE: a file to append "archive=<file name>", "sha1=<SHA-1>" and "root=<root>"
@@ -27,7 +28,7 @@ foreach(setting IN ITEMS
         "CEF_CHANNEL=stable" "CEF_TYPE=minimal"
         "CEF_BUILDS_URL=https://cef-builds.spotifycdn.com"
         "CEF_INDEX_URL=https://cef-builds.spotifycdn.com/index.json"
-        "CEF_DOWNLOAD_ATTEMPTS=3" "CEF_RETRY_SECONDS=10")
+        "CEF_DOWNLOAD_ATTEMPTS=3" "CEF_RETRY_SECONDS=10" "CEF_INACTIVITY_SECONDS=60")
   string(REPLACE "=" ";" setting "${setting}")
   list(GET setting 0 name)
   list(GET setting 1 default)
@@ -35,18 +36,34 @@ foreach(setting IN ITEMS
     set(${name} "${default}")
   endif()
 endforeach()
+
+# A whole number of at least `minimum`, or the fetch stops here: foreach(RANGE 1 0) would
+# count down and try twice, and curl takes an inactivity limit of 0 for none at all.
+function(fetch_cef_require_count name minimum)
+  if(NOT "${${name}}" MATCHES "^[0-9]+$" OR ${name} LESS ${minimum})
+    message(FATAL_ERROR "fetch_cef: ${name} must be a whole number of at least ${minimum}, "
+                        "not '${${name}}'")
+  endif()
+endfunction()
+fetch_cef_require_count(CEF_DOWNLOAD_ATTEMPTS 1)
+fetch_cef_require_count(CEF_RETRY_SECONDS 0)
+fetch_cef_require_count(CEF_INACTIVITY_SECONDS 1)
+
 get_filename_component(CEF_DOWNLOAD_DIR "${CEF_DOWNLOAD_DIR}" ABSOLUTE)
 file(MAKE_DIRECTORY "${CEF_DOWNLOAD_DIR}")
 
 # ---- Downloads, tried again when they fail ------------------------------------------------
 # Downloads `url` to `destination` through a partial file, which takes the destination's name
-# only when complete (and, with `expected_sha1`, of that SHA-1). Sets `out_error` to "" or to
+# only when complete (and, with `expected_sha1`, of that SHA-1). An attempt that receives
+# nothing for CEF_INACTIVITY_SECONDS is given up: a server that keeps the connection open
+# and sends no more would otherwise hold the fetch for ever. Sets `out_error` to "" or to
 # the last attempt's failure.
 function(fetch_cef_download url destination expected_sha1 out_error)
   set(partial "${destination}.part")
   foreach(attempt RANGE 1 ${CEF_DOWNLOAD_ATTEMPTS})
     file(REMOVE "${partial}")
-    file(DOWNLOAD "${url}" "${partial}" STATUS status TLS_VERIFY ON)
+    file(DOWNLOAD "${url}" "${partial}" STATUS status TLS_VERIFY ON
+         INACTIVITY_TIMEOUT ${CEF_INACTIVITY_SECONDS})
     list(GET status 0 status_code)
     list(GET status 1 failure)
     if(status_code EQUAL 0 AND expected_sha1)
@@ -72,15 +89,20 @@ function(fetch_cef_download url destination expected_sha1 out_error)
 endfunction()
 
 # ---- What the build needs of a distribution -----------------------------------------------
-# CEF's CMake files and the wrapper's sources (all platforms); on Windows also the library,
-# its import library and the runtime files the build copies beside morv_child.exe.
+# CEF's CMake files and the wrapper's sources (all platforms); on Windows also the import
+# library and every file the build copies beside morv_child.exe: the distribution's
+# CEF_BINARY_FILES from Release/ and CEF_RESOURCE_FILES from Resources/ (its locales/ folder
+# by the one locale the build must have). COPY_FILES stops the build at the first one
+# missing, so a distribution without one is refused here instead.
 set(required_files cmake/FindCEF.cmake include/cef_app.h libcef_dll/CMakeLists.txt)
 if(CEF_PLATFORM MATCHES "^windows")
   list(APPEND required_files
-       Release/libcef.dll Release/libcef.lib Release/chrome_elf.dll Release/libEGL.dll
-       Release/libGLESv2.dll Release/v8_context_snapshot.bin
-       Resources/icudtl.dat Resources/resources.pak Resources/chrome_100_percent.pak
-       Resources/chrome_200_percent.pak Resources/locales/en-US.pak)
+       Release/libcef.lib
+       Release/chrome_elf.dll Release/d3dcompiler_47.dll Release/libcef.dll Release/libEGL.dll
+       Release/libGLESv2.dll Release/v8_context_snapshot.bin Release/vk_swiftshader.dll
+       Release/vk_swiftshader_icd.json Release/vulkan-1.dll
+       Resources/chrome_100_percent.pak Resources/chrome_200_percent.pak Resources/icudtl.dat
+       Resources/resources.pak Resources/locales/en-US.pak)
 endif()
 
 function(fetch_cef_missing_files root out_missing)

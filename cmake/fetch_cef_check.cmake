@@ -7,7 +7,8 @@
 #   - run again, it trusts only a folder with the stamp of that archive and every needed
 #     file: a folder left by an unpack that was cut short, a stamp of another archive or a
 #     missing file make it unpack again;
-#   - a failed download (refused, cut off, other bytes) is tried again, up to the limit;
+#   - a failed download (refused, cut off, other bytes, stalled) is tried again, up to the
+#     limit;
 #   - it reports its choice without downloading, and fetches an archive named by an earlier
 #     choice without the index.
 #   node fetch_cef_check_server.cjs <WORK>/served cmake -DWORK=<scratch folder> -P fetch_cef_check.cmake
@@ -23,12 +24,15 @@ set(served "${WORK}/served")
 set(download "${WORK}/download")
 file(MAKE_DIRECTORY "${served}")
 
-# What the build needs of a Windows distribution, which fetch_cef.cmake checks.
+# What the build needs of a Windows distribution, which fetch_cef.cmake checks: CEF's CMake
+# files and wrapper, the import library, and every file the build copies beside
+# morv_child.exe (CEF's CEF_BINARY_FILES and CEF_RESOURCE_FILES for Windows).
 set(needed cmake/FindCEF.cmake include/cef_app.h libcef_dll/CMakeLists.txt
     Release/libcef.dll Release/libcef.lib Release/chrome_elf.dll Release/libEGL.dll
-    Release/libGLESv2.dll Release/v8_context_snapshot.bin Resources/icudtl.dat
-    Resources/resources.pak Resources/chrome_100_percent.pak Resources/chrome_200_percent.pak
-    Resources/locales/en-US.pak)
+    Release/libGLESv2.dll Release/v8_context_snapshot.bin Release/d3dcompiler_47.dll
+    Release/vk_swiftshader.dll Release/vk_swiftshader_icd.json Release/vulkan-1.dll
+    Resources/icudtl.dat Resources/resources.pak Resources/chrome_100_percent.pak
+    Resources/chrome_200_percent.pak Resources/locales/en-US.pak)
 
 # A distribution that is only what fetch_cef.cmake looks for, less the files named after it.
 function(make_distribution name out_sha1)
@@ -219,19 +223,25 @@ if(NOT count EQUAL 1)
 endif()
 message(STATUS "fetched again an archive whose local copy has another SHA-1")
 
-# An archive without a file the build needs: refused, nothing left in place.
+# An archive without a file the build needs (links against or copies beside morv_child.exe):
+# refused, nothing left in place.
 set(lacking "cef_binary_143.0.13+g5555555+chromium-143.0.7499.140_windows64_minimal")
-make_distribution("${lacking}" lacking_sha1 Release/libcef.lib)
-file_entry(f_lacking minimal "${lacking}.tar.bz2" ${lacking_sha1})
-version_entry(v_lacking stable "143.0.13+g5555555+chromium-143.0.7499.140" "${f_lacking}")
-write_index("${windows},${v_lacking}")
-fetch(result output)
-file(GLOB leftovers "${download}/${lacking}*")
-if(result EQUAL 0 OR NOT output MATCHES "Release/libcef[.]lib"
-   OR NOT leftovers STREQUAL "${download}/${lacking}.tar.bz2")
-  message(FATAL_ERROR "an archive without Release/libcef.lib was not refused cleanly "
-                      "(left: ${leftovers}):\n${output}")
-endif()
+foreach(missing IN ITEMS Release/libcef.lib Release/d3dcompiler_47.dll Release/vk_swiftshader.dll
+                         Release/vk_swiftshader_icd.json Release/vulkan-1.dll)
+  make_distribution("${lacking}" lacking_sha1 ${missing})
+  file_entry(f_lacking minimal "${lacking}.tar.bz2" ${lacking_sha1})
+  version_entry(v_lacking stable "143.0.13+g5555555+chromium-143.0.7499.140" "${f_lacking}")
+  write_index("${windows},${v_lacking}")
+  fetch(result output)
+  file(GLOB leftovers "${download}/${lacking}*")
+  string(REPLACE "." "[.]" missing_pattern "${missing}")
+  if(result EQUAL 0 OR NOT output MATCHES "${missing_pattern}"
+     OR NOT leftovers STREQUAL "${download}/${lacking}.tar.bz2")
+    message(FATAL_ERROR "an archive without ${missing} was not refused cleanly "
+                        "(left: ${leftovers}):\n${output}")
+  endif()
+  file(REMOVE_RECURSE "${download}/${lacking}" "${download}/${lacking}.tar.bz2")
+endforeach()
 message(STATUS "refused an archive without a file the build needs")
 
 # ---- Downloads that fail are tried again ---------------------------------------------------
@@ -257,6 +267,26 @@ foreach(case IN ITEMS "archive;fail;2;3" "archive;cut;1;2" "archive;corrupt;1;2"
 endforeach()
 message(STATUS "tried again downloads that were refused, cut off or spoilt")
 
+# A download that stalls (the server keeps the connection open and sends nothing more) is a
+# failed download too: given up after CEF_INACTIVITY_SECONDS without a byte and tried again,
+# instead of waiting for ever. The fetch is bounded here so that a stall fails the check.
+file(REMOVE_RECURSE "${download}")
+spoil("${served_archive}" stall 1)
+file(REMOVE "${WORK}/env")
+execute_process(COMMAND ${CMAKE_COMMAND} -DCEF_DOWNLOAD_DIR=${download}
+                        -DCEF_INDEX_URL=${server}/index.json -DCEF_BUILDS_URL=${server}
+                        -DCEF_ENV_FILE=${WORK}/env -DCEF_RETRY_SECONDS=0
+                        -DCEF_INACTIVITY_SECONDS=2 -P ${fetch_script}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output
+                TIMEOUT 60)
+requests("${served_archive}" count)
+if(NOT result EQUAL 0 OR NOT count EQUAL 2)
+  message(FATAL_ERROR "a stalled download was not given up and tried again (${result}, "
+                      "${count} requests):\n${output}")
+endif()
+expect_fetched("a stalled download" "${output}")
+message(STATUS "gave up a stalled download and tried it again")
+
 file(REMOVE_RECURSE "${download}")
 spoil("${served_archive}" fail 3)
 fetch(result output)
@@ -272,6 +302,23 @@ if(result EQUAL 0)
   message(FATAL_ERROR "CEF_DOWNLOAD_ATTEMPTS=1 still tried again:\n${output}")
 endif()
 message(STATUS "gave up after the attempts allowed")
+
+# Settings that make no sense stop the fetch before it reads anything, with a message: no
+# attempt at all (which foreach(RANGE 1 0) would turn into two), a negative pause, no
+# inactivity limit (which curl takes for none).
+foreach(setting IN ITEMS CEF_DOWNLOAD_ATTEMPTS=0 CEF_DOWNLOAD_ATTEMPTS=-1 CEF_DOWNLOAD_ATTEMPTS=two
+                         CEF_RETRY_SECONDS=-5 CEF_INACTIVITY_SECONDS=0 CEF_INACTIVITY_SECONDS=1.5)
+  string(REGEX REPLACE "=.*" "" name "${setting}")
+  file(REMOVE_RECURSE "${download}")
+  spoil("${served}/index.json" fail 0)
+  fetch(result output -D${setting})
+  requests("${served}/index.json" count)
+  if(result EQUAL 0 OR NOT count EQUAL 0 OR NOT output MATCHES "${name} must be a whole number")
+    message(FATAL_ERROR "${setting} was not refused before the index was read "
+                        "(${count} requests):\n${output}")
+  endif()
+endforeach()
+message(STATUS "refused no attempts, a negative pause and no inactivity limit")
 
 # ---- The choice alone, and a named archive -------------------------------------------------
 file(REMOVE_RECURSE "${download}")

@@ -6,6 +6,8 @@
 //   <name>.fail      holds N: N requests answered with 503
 //   <name>.cut       holds N: N requests cut off half way through the body
 //   <name>.corrupt   holds N: N requests answered with other bytes of the same length
+//   <name>.stall     holds N: N requests that send half the body, then nothing more, while
+//                    the connection stays open
 // and <name>.requests counts the requests that <name> got.
 "use strict";
 const childProcess = require("child_process");
@@ -38,7 +40,9 @@ const server = http.createServer((request, response) => {
   } else {
     const body = fs.readFileSync(file);
     response.writeHead(200, { "Content-Length": body.length });
-    if (spoil(file, "cut")) {
+    if (spoil(file, "stall")) {
+      response.write(body.subarray(0, body.length >> 1));
+    } else if (spoil(file, "cut")) {
       response.write(body.subarray(0, body.length >> 1), () => response.destroy());
     } else if (spoil(file, "corrupt")) {
       response.end(Buffer.from(body.map((byte) => byte ^ 0x5a)));

@@ -18,8 +18,11 @@
 //           language switches), leaving out what the CEF build does not compile and the
 //           sources compiled against the CEF runtime stand-in (the cef mode's);
 //   cef     the sources the CEF build compiles with CEF's flags (no RTTI, no exceptions,
-//           CEF's Windows defines) against CEF 143's own headers; exit code 77 (skipped)
-//           when the headers are not on this machine.
+//           CEF's Windows defines) against CEF 143's own headers. Where they are not on the
+//           machine (a fresh clone, the Linux CI job), against the CEF runtime stand-in's
+//           headers, which have CEF's names and signatures for what morv_child.exe uses:
+//           then only the sources named with --needs-cef (the end-to-end program's browser
+//           side, whose API the stand-in does not have) are left out, and the pass names them.
 // Before either, a canary with one fault of each kind must be reported, so that a pass whose
 // flags stopped working cannot pass for that reason.
 //
@@ -27,7 +30,8 @@
 //        --std <17> --canary <file> --compile-db <compile_commands.json>
 //        [--stand-in <dir>] [--exclude <file or folder>]...
 //   node msvc_like_warnings.cjs cef --root <dir> --clang <clang++> --mingw-cxx <g++>
-//        --std <17> --canary <file> --headers <dir or ""> <source>...
+//        --std <17> --canary <file> --headers <dir or ""> --stand-in <dir>
+//        [--needs-cef <source>]... <source>...
 "use strict";
 const childProcess = require("child_process");
 const fs = require("fs");
@@ -53,7 +57,7 @@ const kCefDefines = ["-DUNICODE", "-D_UNICODE", "-DWIN32_LEAN_AND_MEAN", "-DNOMI
                      "-DWINVER=0x0A00", "-D_WIN32_WINNT=0x0A00", "-DNDEBUG"];
 
 function parseArguments(argv) {
-  const options = { exclude: [], sources: [] };
+  const options = { exclude: [], needsCef: [], sources: [] };
   options.mode = argv[0];
   for (let i = 1; i < argv.length; ++i) {
     const name = argv[i];
@@ -61,6 +65,8 @@ function parseArguments(argv) {
       options.sources.push(name);
     } else if (name === "--exclude") {
       options.exclude.push(argv[++i]);
+    } else if (name === "--needs-cef") {
+      options.needsCef.push(argv[++i]);
     } else {
       options[name.slice(2).replace(/-([a-z])/g, (_, c) => c.toUpperCase())] = argv[++i];
     }
@@ -171,24 +177,39 @@ function plainJobs(options, root) {
   return jobs;
 }
 
-// The headers' folder: the one given, else $ZEL_CEF_HEADERS, else ../shared/cef143 beside the
-// root; either a copy of CEF's include/ (with gen/) or the root of a binary distribution.
-function cefHeaders(options, root) {
+// Where to look for CEF 143's headers: the folder given, else $ZEL_CEF_HEADERS, else
+// ../shared/cef143 beside the root; either a copy of CEF's include/ (with gen/) or the root of
+// a binary distribution.
+function cefHeadersCandidate(options, root) {
   const candidates = [options.headers, process.env.ZEL_CEF_HEADERS,
                       path.join(root, "..", "shared", "cef143")].filter(Boolean);
-  const headers = path.resolve(candidates[0]);
-  return fs.existsSync(path.join(headers, "include", "cef_app.h")) ? headers : null;
+  return path.resolve(candidates[0]);
 }
 
-function cefJobs(options, root, headers) {
-  // A copy of the headers alone keeps the generated ones in gen/; a distribution has them
-  // in include/.
-  const generated = path.join(headers, "gen");
+// What the cef mode compiles, and against which headers: CEF 143's own when they are there
+// (`headers` not null), every source; else the stand-in's, every source but those that need
+// CEF itself, which are returned as `skipped`. Paths absolute; a --needs-cef entry that is not
+// among the sources is an error, so that a stale list cannot hide anything.
+function cefModePlan({ sources, needsCef, headers, standIn }) {
+  const unknown = needsCef.filter((n) => !sources.includes(n));
+  if (unknown.length > 0) {
+    throw new Error(`--needs-cef names what is not among the sources: ${unknown.join(", ")}`);
+  }
+  if (headers) return { againstCef: true, includeRoot: headers, checked: sources, skipped: [] };
+  return { againstCef: false, includeRoot: standIn,
+           checked: sources.filter((s) => !needsCef.includes(s)),
+           skipped: sources.filter((s) => needsCef.includes(s)) };
+}
+
+function cefJobs(options, root, includeRoot, sources) {
+  // A copy of the headers alone keeps the generated ones in gen/; a distribution (and the
+  // stand-in) has them in include/.
+  const generated = path.join(includeRoot, "gen");
   const includes = fs.existsSync(generated) ? ["-isystem", generated] : [];
-  includes.push("-isystem", headers, "-I", root);
+  includes.push("-isystem", includeRoot, "-I", root);
   const switches = [`-std=c++${options.std}`, "-fno-rtti", "-fno-exceptions", ...kCefDefines,
                     ...includes];
-  return options.sources.map((s) => ({ file: path.resolve(root, s), switches }));
+  return sources.map((file) => ({ file, switches }));
 }
 
 function compile(clang, base, job) {
@@ -260,20 +281,29 @@ async function main() {
                 ...mingwIncludes(options.mingwCxx, options.clang)];
   let jobs;
   let label;
+  let skipped = [];
   if (options.mode === "plain") {
     jobs = plainJobs(options, root);
     label = `the sources of ${path.relative(root, options.compileDb)} that the CEF build has too`;
   } else if (options.mode === "cef") {
-    const headers = cefHeaders(options, root);
-    if (!headers) {
-      const looked = options.headers || process.env.ZEL_CEF_HEADERS ||
-                     path.join(root, "..", "shared", "cef143");
-      console.log(`CEF 143 headers: skipped, none at ${looked}`);
-      console.log("(set ZEL_CEF_HEADERS to a folder with CEF 143's include/ to run this pass)");
-      process.exit(77);
+    if (!options.standIn) throw new Error("the cef mode needs --stand-in");
+    const looked = cefHeadersCandidate(options, root);
+    const absolute = (list) => list.map((s) => path.resolve(root, s));
+    const plan = cefModePlan({
+      sources: absolute(options.sources), needsCef: absolute(options.needsCef),
+      headers: fs.existsSync(path.join(looked, "include", "cef_app.h")) ? looked : null,
+      standIn: path.resolve(options.standIn) });
+    jobs = cefJobs(options, root, plan.includeRoot, plan.checked);
+    skipped = plan.skipped.map((s) => path.relative(root, s));
+    if (plan.againstCef) {
+      label = `the sources built with CEF's flags, against CEF 143's headers at ${looked}`;
+    } else {
+      label = "the sources built with CEF's flags, against the CEF runtime stand-in's headers " +
+              `at ${plan.includeRoot} (CEF 143's headers: none at ${looked})`;
+      console.log(`CEF 143's headers: none at ${looked}; checking against the CEF runtime ` +
+                  "stand-in's headers instead, without what needs CEF itself");
+      console.log("(set ZEL_CEF_HEADERS to a folder with CEF 143's include/ to check those too)");
     }
-    jobs = cefJobs(options, root, headers);
-    label = `the sources built with CEF's flags, against CEF 143's headers at ${headers}`;
   } else {
     throw new Error(`unknown mode ${options.mode}`);
   }
@@ -300,7 +330,9 @@ async function main() {
     for (const line of found) console.log(`    ${line}`);
     if (found.length === 0) console.log(result.output.replace(/^/gm, "    "));
   }
-  console.log(`MSVC-like warnings (${label}): ${jobs.length} sources, ${failed} with warnings`);
+  for (const relative of skipped) console.log(`SKIPPED ${relative} (needs CEF 143's own headers)`);
+  console.log(`MSVC-like warnings (${label}): ${jobs.length} sources, ${failed} with warnings` +
+              (skipped.length > 0 ? `, ${skipped.length} skipped: ${skipped.join(", ")}` : ""));
   process.exit(failed === 0 ? 0 : 1);
 }
 

@@ -11,9 +11,9 @@
 #include <iostream>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "include/cef_app.h"
+#include "morv_child/real_cef_test/run_watchdog.h"
 #include "morv_child/real_cef_test/step_book.h"
 #include "morv_child/real_cef_test/test_app.h"
 #include "morv_child/real_cef_test/test_client.h"
@@ -23,7 +23,8 @@
 namespace real_cef_test {
 namespace {
 
-// The run ends itself after this; the watchdog ends the process if even that hangs.
+// The run ends itself after this, once CEF has started it; the watchdog ends the process,
+// with the summary, if the run never starts or even its end hangs.
 constexpr int kRunLimitMs = 240000;
 constexpr auto kWatchdogLimit = std::chrono::seconds(300);
 
@@ -67,13 +68,12 @@ int Run() {
   SetConsoleOutputCP(CP_UTF8);
   StepBook steps(std::cout);
 
-  // Should CEF or a browser hang beyond every limit of its own, the process still ends.
-  std::thread([] {
-    std::this_thread::sleep_for(kWatchdogLimit);
-    std::fputs("real_cef_test: the watchdog ended the process\n", stdout);
+  // Should CEF or a browser hang beyond every limit of its own, the process still ends, and
+  // says first what was seen. Declared after `steps`, so stopped before they go.
+  const RunWatchdog watchdog(steps, kWatchdogLimit, [] {
     std::fflush(stdout);
     TerminateProcess(GetCurrentProcess(), 3);
-  }).detach();
+  });
 
   const CefMainArgs main_args(GetModuleHandleW(nullptr));
   const std::wstring directory = ExecutableDirectory();
@@ -95,6 +95,8 @@ int Run() {
 
   CefRefPtr<TestClient> client;
   CefRefPtr<TestApp> app(new TestApp([&steps, &client] {
+    // Without this line in the log, the run never started: CEF did not come up.
+    steps.Note("setup: CEF's context is initialised; the run starts");
     RegisterTestPages();
     client = new TestClient(steps);
     client->Start(kRunLimitMs);

@@ -50,26 +50,42 @@ const char* StepBook::Title(Step step) {
 }
 
 void StepBook::Pass(Step step, const std::string& detail) {
-  if (IsDecided(step)) return;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (IsDecidedLocked(step)) return;
   state_[Index(step)] = State::kPassed;
   Line("ok  ", step, detail);
 }
 
 void StepBook::Fail(Step step, const std::string& detail) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   if (state_[Index(step)] == State::kFailed) return;
   state_[Index(step)] = State::kFailed;
   failure_[Index(step)] = detail;
   Line("FAIL", step, detail);
 }
 
+bool StepBook::IsDecided(Step step) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return IsDecidedLocked(step);
+}
+
+bool StepBook::IsPassed(Step step) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return state_[Index(step)] == State::kPassed;
+}
+
 bool StepBook::AllPassed() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
   for (State state : state_) {
     if (state != State::kPassed) return false;
   }
   return true;
 }
 
-void StepBook::Note(const std::string& line) { out_ << "        " << line << std::endl; }
+void StepBook::Note(const std::string& line) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  out_ << "        " << line << std::endl;
+}
 
 void StepBook::Line(const char* mark, Step step, const std::string& detail) {
   out_ << "[" << mark << "] " << (Index(step) + 1) << ". " << Title(step);
@@ -77,7 +93,10 @@ void StepBook::Line(const char* mark, Step step, const std::string& detail) {
   out_ << std::endl;
 }
 
-void StepBook::PrintSummary() {
+bool StepBook::PrintSummary() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (summary_printed_) return false;
+  summary_printed_ = true;
   int passed = 0;
   for (int i = 0; i < kStepCount; ++i) {
     const auto step = static_cast<Step>(i);
@@ -91,6 +110,7 @@ void StepBook::PrintSummary() {
   }
   out_ << "real_cef_test: " << passed << " of " << kStepCount << " steps seen"
        << (passed == kStepCount ? "" : " - FAILED") << std::endl;
+  return true;
 }
 
 }  // namespace real_cef_test
