@@ -6,14 +6,20 @@ import static org.junit.jupiter.api.Assertions.assertSame;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.quellyn.zelframe.AbiDouble.ZEL;
 
+import java.io.File;
 import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Path;
 import java.util.List;
+import java.util.concurrent.TimeUnit;
 import java.util.concurrent.CopyOnWriteArrayList;
 import java.util.function.Supplier;
+import java.util.stream.Collectors;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.MethodSource;
 
@@ -151,5 +157,37 @@ class CallbackExceptionDoubleTest {
     assertTrue(AbiDouble.raiseEvent(window, 4, 0, 0));
     assertFalse(ZEL.frames().isFramed(window));
     assertEquals(1, failed.size());
+  }
+
+  /**
+   * A listener that calls into the library, which calls it again, as a sent message re-enters a
+   * window procedure: the stack really overflows, deep inside nested upcalls. In a JVM of its
+   * own, since a throwable that escapes an upcall ends the JVM.
+   */
+  static final class ReentrantOverflow {
+    public static void main(String[] args) {
+      ZEL.setCallbackErrorHandler((kind, window, error) -> { });
+      WindowHandle window = AbiDouble.newWindow();
+      ZEL.frames().install(window, event -> AbiDouble.raiseEvent(event.window(), 1, 0, 0), false);
+      System.out.println("delivered " + AbiDouble.raiseEvent(window, 1, 0, 0));
+    }
+  }
+
+  @Test
+  void aRealStackOverflowThroughReentrantCallbacksNeverUnwindsIntoNativeCode(@TempDir Path folder)
+      throws Exception {
+    String classPath = Path.of(ZelFrame.class.getProtectionDomain().getCodeSource().getLocation().toURI())
+        + File.pathSeparator
+        + Path.of(ReentrantOverflow.class.getProtectionDomain().getCodeSource().getLocation().toURI());
+    Process child = new ProcessBuilder(Path.of(System.getProperty("java.home"), "bin", "java").toString(),
+        "--enable-native-access=ALL-UNNAMED", "-Dzelframe.double=" + AbiDouble.PATH, "-cp", classPath,
+        ReentrantOverflow.class.getName()).directory(folder.toFile()).redirectErrorStream(true).start();
+    child.getOutputStream().close();
+    String output = new String(child.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+    assertTrue(child.waitFor(120, TimeUnit.SECONDS));
+    // The head of what it printed: the stack trace of an escaped throwable runs to thousands of lines.
+    String head = output.lines().limit(4).collect(Collectors.joining("\n"));
+    assertEquals(0, child.exitValue(), head);
+    assertTrue(output.contains("delivered true"), head);
   }
 }
