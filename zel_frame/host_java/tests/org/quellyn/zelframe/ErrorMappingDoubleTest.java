@@ -122,4 +122,29 @@ class ErrorMappingDoubleTest {
     assertThrows(ZelFrameException.class, () -> ZEL.frames().uninstall(window));
     assertTrue(ZEL.frames().isFramed(window));
   }
+
+  @Test
+  void anUninstallRefusedWhileAnotherThreadInstallsLeavesThatInstallFramed() throws Exception {
+    WindowHandle window = AbiDouble.newWindow();
+    List<String> events = new java.util.concurrent.CopyOnWriteArrayList<>();
+    // Another thread's uninstall reaches the DLL before this install has attached its record, so
+    // the DLL refuses it as not framed; then the install completes.
+    AbiDouble.setResult("zel_uninstall", -2);
+    AbiDouble.raiseDuringInstall(1);
+    ZEL.frames().install(window, event -> {
+      events.add(event.kind().toString());
+      if (events.size() > 1) return;
+      Thread other = new Thread(() -> assertThrows(ZelFrameException.class, () -> ZEL.frames().uninstall(window)));
+      other.start();
+      try {
+        other.join();
+      } catch (InterruptedException e) {
+        throw new IllegalStateException(e);
+      }
+    }, false);
+    // The DLL answered the install with 0 after the refusal: the window carries the frame.
+    assertTrue(ZEL.frames().isFramed(window));
+    assertTrue(AbiDouble.raiseEvent(window, 6, 0, 0));
+    assertEquals(List.of("SIZE", "ENTER_SIZE_MOVE"), events);
+  }
 }
