@@ -22,6 +22,14 @@ if(missing)
   message(FATAL_ERROR "missing from the install layout: ${missing}")
 endif()
 
+# install.md: with lib/zel-frame.jar on its path, a host finds the DLL with
+# ZelFrame.loadBesideJar(), which looks for zel_frame.dll in the jar's own folder.
+if(EXISTS ${PREFIX}/lib/zel-frame.jar AND EXISTS ${PREFIX}/bin/zel_frame.dll
+   AND NOT EXISTS ${PREFIX}/lib/zel_frame.dll)
+  message(FATAL_ERROR "ZelFrame.loadBesideJar() from the install layout looks for lib/zel_frame.dll, "
+                      "beside lib/zel-frame.jar; the DLL is installed as bin/zel_frame.dll only")
+endif()
+
 # The codec is shipped as source for the host's browser process: it must compile from the
 # installed tree alone, with nothing but the installed include directory.
 if(CXX AND EXISTS ${PREFIX}/src/morv_child/bridge/zel_wire_codec.cc)
