@@ -17,10 +17,27 @@ final class CallbackDispatch {
   static final int CLIENT = 0;
   private static final int DESTROYED_CODE = HeaderConstant.ZEL_EVENT_DESTROYED.value();
 
-  /** What the host gave for one framed window. */
-  record FramedWindow(FrameEventListener listener, CaptionTest captionTest) {
+  /**
+   * One install of the frame on a window. The window is recorded before the DLL is asked, since
+   * the DLL raises the first event from inside the call; the install is completed once the DLL
+   * accepted it.
+   */
+  static final class Install {
+    private volatile boolean completed;
+
+    void complete() {
+      completed = true;
+    }
+
+    boolean isCompleted() {
+      return completed;
+    }
+  }
+
+  /** What the host gave for one framed window, and the install it came with. */
+  record FramedWindow(FrameEventListener listener, CaptionTest captionTest, Install install) {
     FramedWindow withCaptionTest(CaptionTest test) {
-      return new FramedWindow(listener, test);
+      return new FramedWindow(listener, test, install);
     }
   }
 
@@ -31,18 +48,28 @@ final class CallbackDispatch {
   private final AtomicReference<ResizeListener> resizeListener = new AtomicReference<>();
   private volatile CallbackErrorHandler errorHandler = CallbackErrorHandler.UNCAUGHT_EXCEPTION_HANDLER;
 
-  /** Records a window as framed; false when it is framed already. */
-  boolean frame(WindowHandle window, FramedWindow entry) {
-    return framed.putIfAbsent(window.value(), entry) == null;
+  /** Records a window as framed by a new install; {@code null} when it is framed already. */
+  Install frame(WindowHandle window, FrameEventListener listener) {
+    Install install = new Install();
+    return framed.putIfAbsent(window.value(), new FramedWindow(listener, null, install)) == null
+        ? install
+        : null;
   }
 
-  /** Takes back a {@link #frame} that the DLL refused. */
-  void unframe(WindowHandle window, FramedWindow entry) {
-    framed.remove(window.value(), entry);
+  /** Forgets the window if this is still its install: an install made since then stays. */
+  void forget(WindowHandle window, Install install) {
+    framed.computeIfPresent(window.value(), (key, entry) -> entry.install() == install ? null : entry);
   }
 
-  void unframe(WindowHandle window) {
+  /** The DLL removed the frame: whatever install the window had is over. */
+  void forget(WindowHandle window) {
     framed.remove(window.value());
+  }
+
+  /** The window's install now, or {@code null}: taken before asking the DLL to uninstall. */
+  Install installOf(WindowHandle window) {
+    FramedWindow entry = framed.get(window.value());
+    return entry == null ? null : entry.install();
   }
 
   boolean isFramed(WindowHandle window) {

@@ -53,14 +53,18 @@ public final class WindowFrames {
    */
   public void install(WindowHandle window, FrameEventListener listener, boolean roundCorners) {
     Objects.requireNonNull(window, "window");
-    CallbackDispatch.FramedWindow entry = new CallbackDispatch.FramedWindow(listener, null);
-    if (!dispatch.frame(window, entry)) {
+    CallbackDispatch.Install install = dispatch.frame(window, listener);
+    if (install == null) {
       throw new ZelFrameException(Export.ZEL_INSTALL.symbol(),
           HeaderConstant.ZEL_ERR_RECORD_STATE.value(), ZelError.ALREADY_FRAMED);
     }
     // Registered first: the DLL raises the first size event from inside the call.
     int code = exports.install(window.segment(), stubs.frameEvent(), roundCorners ? 1 : 0);
-    if (code != HeaderConstant.ZEL_OK.value()) dispatch.unframe(window, entry);
+    if (code == HeaderConstant.ZEL_OK.value()) {
+      install.complete();
+    } else {
+      dispatch.forget(window, install);
+    }
     ResultCodes.check(Export.ZEL_INSTALL, code);
   }
 
@@ -68,13 +72,21 @@ public final class WindowFrames {
    * Removes the frame: the window gets its standard frame back. No event is raised.
    *
    * @param window a framed window
-   * @throws ZelFrameException {@link ZelError#NOT_FRAMED} if the window carries no frame
+   * @throws ZelFrameException {@link ZelError#NOT_FRAMED} if the window carries no frame; the
+   *     library then forgets the window, unless an {@link #install} of it on another thread had
+   *     not returned yet (it may attach the frame right after)
    */
   public void uninstall(WindowHandle window) {
     Objects.requireNonNull(window, "window");
+    // Looked at before the DLL is asked: "not framed" says nothing about an install that had
+    // not completed then, since another thread's install may attach its frame right after.
+    CallbackDispatch.Install before = dispatch.installOf(window);
+    boolean completedBefore = before != null && before.isCompleted();
     int code = exports.uninstall(window.segment());
-    if (code == HeaderConstant.ZEL_OK.value() || code == HeaderConstant.ZEL_ERR_RECORD_STATE.value()) {
-      dispatch.unframe(window);
+    if (code == HeaderConstant.ZEL_OK.value()) {
+      dispatch.forget(window);
+    } else if (code == HeaderConstant.ZEL_ERR_RECORD_STATE.value() && completedBefore) {
+      dispatch.forget(window, before);
     }
     ResultCodes.check(Export.ZEL_UNINSTALL, code);
   }

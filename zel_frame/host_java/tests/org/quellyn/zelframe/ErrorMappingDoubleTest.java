@@ -147,4 +147,35 @@ class ErrorMappingDoubleTest {
     assertTrue(AbiDouble.raiseEvent(window, 6, 0, 0));
     assertEquals(List.of("SIZE", "ENTER_SIZE_MOVE"), events);
   }
+
+  @Test
+  void anUninstallAcceptedWhileTheInstallIsStillReturningEndsThatInstall() throws Exception {
+    WindowHandle window = AbiDouble.newWindow();
+    List<String> events = new java.util.concurrent.CopyOnWriteArrayList<>();
+    List<Throwable> uninstallFailed = new java.util.concurrent.CopyOnWriteArrayList<>();
+    // The DLL has attached the frame and raises the first event; another thread removes the
+    // frame meanwhile, which the DLL accepts. The install's own answer comes after that.
+    AbiDouble.raiseDuringInstall(1);
+    ZEL.frames().install(window, event -> {
+      events.add(event.kind().toString());
+      Thread other = new Thread(() -> {
+        try {
+          ZEL.frames().uninstall(window);
+        } catch (Throwable t) {
+          uninstallFailed.add(t);
+        }
+      });
+      other.start();
+      try {
+        other.join();
+      } catch (InterruptedException e) {
+        throw new IllegalStateException(e);
+      }
+    }, false);
+    assertEquals(List.of(), uninstallFailed);
+    assertFalse(ZEL.frames().isFramed(window));
+    // A late event through the pointer the DLL still holds reaches nobody.
+    assertTrue(AbiDouble.raiseEvent(window, 6, 0, 0));
+    assertEquals(List.of("SIZE"), events);
+  }
 }
