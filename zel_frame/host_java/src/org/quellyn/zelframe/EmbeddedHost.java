@@ -2,6 +2,7 @@ package org.quellyn.zelframe;
 
 import java.lang.foreign.Arena;
 import java.lang.foreign.MemorySegment;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.Objects;
 
@@ -128,12 +129,14 @@ public final class EmbeddedHost {
    * @return the number of windows that joined the batch
    */
   public int swap(List<WindowHandle> hide, List<WindowHandle> show) {
-    Objects.requireNonNull(hide, "hide");
-    Objects.requireNonNull(show, "show");
+    // Each list is read once: the host's lists may change on another thread meanwhile, and
+    // the counts that cross must be those of the handles copied.
+    List<WindowHandle> toHide = copy(Objects.requireNonNull(hide, "hide"));
+    List<WindowHandle> toShow = copy(Objects.requireNonNull(show, "show"));
     try (Arena arena = Arena.ofConfined()) {
-      MemorySegment hidden = handles(arena, hide);
-      MemorySegment shown = handles(arena, show);
-      int moved = exports.emeSwapChildren(window.segment(), hidden, hide.size(), shown, show.size());
+      MemorySegment hidden = handles(arena, toHide);
+      MemorySegment shown = handles(arena, toShow);
+      int moved = exports.emeSwapChildren(window.segment(), hidden, toHide.size(), shown, toShow.size());
       if (moved < 0) ResultCodes.check(Export.ZEL_EME_SWAP_CHILDREN, moved);
       return moved;
     }
@@ -161,11 +164,17 @@ public final class EmbeddedHost {
     ResultCodes.check(Export.ZEL_EME_UNINSTALL, exports.emeUninstall(window.segment()));
   }
 
+  private static List<WindowHandle> copy(List<WindowHandle> windows) {
+    List<WindowHandle> copy = new ArrayList<>(windows);
+    for (WindowHandle each : copy) Objects.requireNonNull(each, "window");
+    return copy;
+  }
+
   private static MemorySegment handles(Arena arena, List<WindowHandle> windows) {
     if (windows.isEmpty()) return MemorySegment.NULL;
     MemorySegment array = arena.allocate(ZelAbi.WINDOW, windows.size());
     for (int i = 0; i < windows.size(); i++) {
-      array.setAtIndex(ZelAbi.WINDOW, i, Objects.requireNonNull(windows.get(i), "window").segment());
+      array.setAtIndex(ZelAbi.WINDOW, i, windows.get(i).segment());
     }
     return array;
   }
