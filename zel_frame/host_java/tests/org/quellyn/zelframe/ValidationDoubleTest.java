@@ -48,6 +48,8 @@ class ValidationDoubleTest {
         // TitleBarRect.ofSize documents IllegalArgumentException for a far edge past the int range.
         new Refusal("an area past the int range", IllegalArgumentException.class,
             () -> TitleBarRect.ofSize(Integer.MAX_VALUE, 0, 1, 32)),
+        new Refusal("an area whose bottom is past the int range", IllegalArgumentException.class,
+            () -> TitleBarRect.ofSize(0, Integer.MAX_VALUE - 1, 46, 2)),
         new Refusal("a negative caption height", IllegalArgumentException.class,
             () -> TitleBarLayout.ofCaption(-1)),
         new Refusal("a missing area", NullPointerException.class,
