@@ -5,8 +5,10 @@ import java.net.URISyntaxException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.security.CodeSource;
+import java.util.List;
 import java.util.Objects;
 import java.util.concurrent.ConcurrentHashMap;
+import java.util.stream.Collectors;
 
 /**
  * {@code zel_frame.dll} loaded and bound: the custom frame ({@link #frames()}) and the
@@ -70,11 +72,13 @@ public final class ZelFrame {
   }
 
   /**
-   * Loads {@value #LIBRARY_FILE} from the folder of the jar (or class folder) this class came
-   * from.
+   * Loads {@value #LIBRARY_FILE} from beside the jar (or class folder) this class came from,
+   * or else from where the install layout puts it: with the jar as {@code lib/zel-frame.jar},
+   * the DLL is {@code bin/zel_frame.dll}, so the second place is {@code ../bin/zel_frame.dll}
+   * from the jar's folder. The first of the two that exists is loaded.
    *
    * @return the library
-   * @throws UnsatisfiedLinkError if the file is not there or cannot be loaded
+   * @throws UnsatisfiedLinkError if the file is in neither place, or cannot be loaded
    */
   public static ZelFrame loadBesideJar() {
     CodeSource source = ZelFrame.class.getProtectionDomain().getCodeSource();
@@ -90,8 +94,26 @@ public final class ZelFrame {
       error.initCause(e);
       throw error;
     }
-    Path folder = Files.isDirectory(location) ? location : location.getParent();
-    return load(folder.resolve(LIBRARY_FILE));
+    return loadBeside(location);
+  }
+
+  /** {@link #loadBesideJar()} for the jar or class folder at {@code location}. */
+  static ZelFrame loadBeside(Path location) {
+    Path folder = Files.isDirectory(location) ? location : location.toAbsolutePath().getParent();
+    List<Path> places = placesBeside(folder);
+    for (Path place : places) {
+      if (Files.exists(place)) return load(place);
+    }
+    throw new UnsatisfiedLinkError("no " + LIBRARY_FILE + " at " + places.stream()
+        .map(Path::toString).collect(Collectors.joining(" nor at ")));
+  }
+
+  /** Where a jar in {@code folder} looks for the DLL, in order: beside it, then the layout's bin/. */
+  static List<Path> placesBeside(Path folder) {
+    Path parent = folder.getParent();
+    return parent == null
+        ? List.of(folder.resolve(LIBRARY_FILE))
+        : List.of(folder.resolve(LIBRARY_FILE), parent.resolve("bin").resolve(LIBRARY_FILE));
   }
 
   /**
