@@ -5,9 +5,9 @@ import java.net.URISyntaxException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.security.CodeSource;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.Objects;
-import java.util.concurrent.ConcurrentHashMap;
 import java.util.stream.Collectors;
 
 /**
@@ -23,10 +23,11 @@ import java.util.stream.Collectors;
  * }</pre>
  *
  * <p>A library is loaded once per file and stays loaded for the life of the process (it keeps
- * itself loaded anyway while windows run its procedures); loading the same file again returns
- * the same object. The library owns the native entry points it gives the DLL for the host's
- * callbacks and keeps them for the life of the process, so a host cannot free one too early; it
- * keeps the host's listeners and caption tests while the DLL may call them. An exception from a
+ * itself loaded anyway while windows run its procedures); loading the same file again, by any
+ * path that names it (a hard link included), returns the same object. The library owns the
+ * native entry points it gives the DLL for the host's callbacks and keeps them for the life of
+ * the process, so a host cannot free one too early; it keeps the host's listeners and caption
+ * tests while the DLL may call them. An exception from a
  * callback never unwinds into native code: it goes to the {@link CallbackErrorHandler}.
  *
  * <p>Needs native access: {@code --enable-native-access=org.quellyn.zelframe} on the module
@@ -36,7 +37,10 @@ public final class ZelFrame {
   /** The file name {@link #loadBesideJar()} looks for. */
   public static final String LIBRARY_FILE = "zel_frame.dll";
 
-  private static final ConcurrentHashMap<Path, ZelFrame> LOADED = new ConcurrentHashMap<>();
+  // Every library loaded, by the real path it was first loaded from. Looked through for the
+  // same file (not the same name: a hard link or another path may name it), under its own lock;
+  // loading is rare and binds nothing that waits for a window.
+  private static final List<ZelFrame> LOADED = new ArrayList<>();
 
   private final NativeExports exports;
   private final CallbackDispatch dispatch = new CallbackDispatch();
@@ -54,7 +58,8 @@ public final class ZelFrame {
    * Loads the library from a file and binds every export by name.
    *
    * @param library the path of {@code zel_frame.dll}
-   * @return the library, the same object for every path of the same file
+   * @return the library, the same object for every path that names the same file (a link,
+   *     another spelling, a hard link)
    * @throws UnsatisfiedLinkError if there is no such file, it cannot be loaded, or it lacks an
    *     export
    */
@@ -68,7 +73,25 @@ public final class ZelFrame {
       error.initCause(e);
       throw error;
     }
-    return LOADED.computeIfAbsent(file, ZelFrame::new);
+    synchronized (LOADED) {
+      for (ZelFrame loaded : LOADED) {
+        if (isSameFile(loaded.library(), file)) return loaded;
+      }
+      ZelFrame created = new ZelFrame(file);
+      LOADED.add(created);
+      return created;
+    }
+  }
+
+  // By the file system's identity of the file, not its name: the system's loader may hand out
+  // the module it loaded for any name of the file (Linux's does), and a second object would
+  // then share that one native state (one resize callback) without knowing it.
+  private static boolean isSameFile(Path loaded, Path file) {
+    try {
+      return Files.isSameFile(loaded, file);
+    } catch (IOException e) {
+      return false;  // no file under the loaded name any more: nothing to be the same as
+    }
   }
 
   /**
