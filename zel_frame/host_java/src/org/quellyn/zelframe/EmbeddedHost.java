@@ -12,12 +12,16 @@ import java.util.Objects;
  * {@link Embedding#install}; a plain view of the host, so several may exist for one window.
  *
  * <p><b>Threads.</b> Every method may be called from any thread. {@link #addChild} (with a
- * positive size), {@link #removeChild}, {@link #sync}, {@link #syncTo}, {@link #swap} and
- * {@link #setDragMode} position windows or send messages to them: from a thread that does not
- * own the windows they wait for the windows' thread, so never call them while that thread waits
- * for the caller. {@link #requestSync} is the way that does not wait. Do not run two calls on
- * the same host at once, and do not {@link #uninstall} or remove a child while another call
- * works on it.
+ * positive size), {@link #removeChild} (when it hides the child), {@link #sync},
+ * {@link #syncTo}, {@link #swap} and {@link #setDragMode} position windows or send messages to
+ * them: from a thread that does not own the windows they wait for the windows' thread, so never
+ * call them while that thread waits for the caller. {@link #requestSync} is the way that does
+ * not wait; {@link #childCount}, {@link #setBounds} and {@link #uninstall} never wait either,
+ * nor do {@link Embedding#hideChild} and {@link Embedding#showChild}, whose change reaches
+ * another thread's window when that thread next runs, possibly after a swap or removal made
+ * meanwhile (one {@link #swap} makes both changes in order). Do not run two calls on the same
+ * host at once, and do not {@link #uninstall} or remove a child while another call works on
+ * it.
  */
 public final class EmbeddedHost {
   private final NativeExports exports;

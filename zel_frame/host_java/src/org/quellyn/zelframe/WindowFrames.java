@@ -129,7 +129,9 @@ public final class WindowFrames {
 
   /**
    * The colour that fills what the system uncovers while the user sizes the window. Call it on
-   * the window's thread.
+   * the window's thread (a {@link FrameEventListener} runs there, for example on
+   * {@link FrameEventKind#ENTER_SIZE_MOVE}): the previous colour's brush is freed here, while
+   * the window's thread may be filling with it.
    *
    * @param window a framed window
    * @param color the fill colour
@@ -154,7 +156,9 @@ public final class WindowFrames {
   }
 
   /**
-   * How many windows of the process carry the frame now, framed through any library instance.
+   * How many windows carry this DLL's frame now: the count is kept by the loaded DLL file, so
+   * it takes in every window framed through that file (by this library or by other code of the
+   * process calling the same file) and none framed through another copy of the DLL.
    *
    * @return the count
    */

@@ -16,10 +16,14 @@ import java.util.stream.Collectors;
  *
  * <pre>{@code
  * ZelFrame zel = ZelFrame.load(Path.of("native", "bin", "zel_frame.dll"));
- * WindowHandle window = WindowHandle.of(hwnd);
- * zel.frames().install(window, event -> { ... }, true);
- * zel.frames().setTitleBar(window, TitleBarLayout.ofCaption(32)
- *     .withClose(TitleBarRect.ofSize(width - 46, 0, 46, 32)));
+ * WindowFrames frames = zel.frames();
+ * // The listener runs on the window's thread, where the title bar is set.
+ * frames.install(WindowHandle.of(hwnd), event -> {
+ *   if (event.kind() != FrameEventKind.SIZE) return;
+ *   int width = (int) Math.round(event.clientWidth() / scale);  // physical to 96-DPI units
+ *   frames.setTitleBar(event.window(), TitleBarLayout.ofCaption(32)
+ *       .withClose(TitleBarRect.ofSize(width - 46, 0, 46, 32)));
+ * }, true);
  * }</pre>
  *
  * <p>A library is loaded once per file and stays loaded for the life of the process (it keeps
