@@ -22,6 +22,47 @@ if(missing)
   message(FATAL_ERROR "missing from the install layout: ${missing}")
 endif()
 
+# install.md: with lib/zel-frame.jar on its path, a host finds the DLL with
+# ZelFrame.loadBesideJar(), which looks beside the jar and then in ../bin, where the layout puts
+# it. The installed jar is asked itself, with the java beside FRAME_JAVAC. On Windows it loads
+# the DLL; elsewhere the DLL cannot run, and the error names the file it found and tried.
+if(FRAME_JAVAC AND EXISTS ${PREFIX}/lib/zel-frame.jar AND EXISTS ${PREFIX}/bin/zel_frame.dll)
+  get_filename_component(jdk_bin ${FRAME_JAVAC} DIRECTORY)
+  get_filename_component(exe_suffix ${FRAME_JAVAC} LAST_EXT)
+  set(frame_java ${jdk_bin}/java${exe_suffix})
+  set(finder ${PREFIX}-frame-finder/FindBesideJar.java)
+  file(WRITE ${finder} [=[
+public class FindBesideJar {
+  public static void main(String[] args) {
+    try {
+      System.out.println("loaded " + org.quellyn.zelframe.ZelFrame.loadBesideJar().library());
+    } catch (UnsatisfiedLinkError e) {
+      System.out.println(e.getMessage());
+    }
+  }
+}
+]=])
+  execute_process(COMMAND ${frame_java} --enable-native-access=ALL-UNNAMED
+                          -cp ${PREFIX}/lib/zel-frame.jar ${finder}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE found ERROR_VARIABLE errors)
+  file(REMOVE_RECURSE ${PREFIX}-frame-finder)
+  file(REAL_PATH ${PREFIX}/bin/zel_frame.dll dll)
+  file(TO_NATIVE_PATH ${dll} dll)
+  if(CMAKE_HOST_WIN32)
+    # Paths compare without case there, and the drive letter's case varies.
+    string(TOLOWER "loaded ${dll}" expected)
+    string(TOLOWER "${found}" found)
+  else()
+    set(expected "cannot load ${dll}:")
+  endif()
+  string(FIND "${found}" "${expected}" at)
+  if(NOT result EQUAL 0 OR NOT at EQUAL 0)
+    message(FATAL_ERROR "ZelFrame.loadBesideJar() from lib/zel-frame.jar does not take bin/zel_frame.dll: "
+                        "expected \"${expected}\", got: ${found}${errors}")
+  endif()
+  message(STATUS "ZelFrame.loadBesideJar() from lib/zel-frame.jar takes bin/zel_frame.dll")
+endif()
+
 # The codec is shipped as source for the host's browser process: it must compile from the
 # installed tree alone, with nothing but the installed include directory.
 if(CXX AND EXISTS ${PREFIX}/src/morv_child/bridge/zel_wire_codec.cc)

@@ -2,6 +2,7 @@ package org.quellyn.zelframe;
 
 import java.lang.foreign.Arena;
 import java.lang.foreign.MemorySegment;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.Objects;
 
@@ -11,12 +12,16 @@ import java.util.Objects;
  * {@link Embedding#install}; a plain view of the host, so several may exist for one window.
  *
  * <p><b>Threads.</b> Every method may be called from any thread. {@link #addChild} (with a
- * positive size), {@link #removeChild}, {@link #sync}, {@link #syncTo}, {@link #swap} and
- * {@link #setDragMode} position windows or send messages to them: from a thread that does not
- * own the windows they wait for the windows' thread, so never call them while that thread waits
- * for the caller. {@link #requestSync} is the way that does not wait. Do not run two calls on
- * the same host at once, and do not {@link #uninstall} or remove a child while another call
- * works on it.
+ * positive size), {@link #removeChild} (when it hides the child), {@link #sync},
+ * {@link #syncTo}, {@link #swap} and {@link #setDragMode} position windows or send messages to
+ * them: from a thread that does not own the windows they wait for the windows' thread, so never
+ * call them while that thread waits for the caller. {@link #requestSync} is the way that does
+ * not wait; {@link #childCount}, {@link #setBounds} and {@link #uninstall} never wait either,
+ * nor do {@link Embedding#hideChild} and {@link Embedding#showChild}, whose change reaches
+ * another thread's window when that thread next runs, possibly after a swap or removal made
+ * meanwhile (one {@link #swap} makes both changes in order). Do not run two calls on the same
+ * host at once, and do not {@link #uninstall} or remove a child while another call works on
+ * it.
  */
 public final class EmbeddedHost {
   private final NativeExports exports;
@@ -128,12 +133,14 @@ public final class EmbeddedHost {
    * @return the number of windows that joined the batch
    */
   public int swap(List<WindowHandle> hide, List<WindowHandle> show) {
-    Objects.requireNonNull(hide, "hide");
-    Objects.requireNonNull(show, "show");
+    // Each list is read once: the host's lists may change on another thread meanwhile, and
+    // the counts that cross must be those of the handles copied.
+    List<WindowHandle> toHide = copy(Objects.requireNonNull(hide, "hide"));
+    List<WindowHandle> toShow = copy(Objects.requireNonNull(show, "show"));
     try (Arena arena = Arena.ofConfined()) {
-      MemorySegment hidden = handles(arena, hide);
-      MemorySegment shown = handles(arena, show);
-      int moved = exports.emeSwapChildren(window.segment(), hidden, hide.size(), shown, show.size());
+      MemorySegment hidden = handles(arena, toHide);
+      MemorySegment shown = handles(arena, toShow);
+      int moved = exports.emeSwapChildren(window.segment(), hidden, toHide.size(), shown, toShow.size());
       if (moved < 0) ResultCodes.check(Export.ZEL_EME_SWAP_CHILDREN, moved);
       return moved;
     }
@@ -161,11 +168,17 @@ public final class EmbeddedHost {
     ResultCodes.check(Export.ZEL_EME_UNINSTALL, exports.emeUninstall(window.segment()));
   }
 
+  private static List<WindowHandle> copy(List<WindowHandle> windows) {
+    List<WindowHandle> copy = new ArrayList<>(windows);
+    for (WindowHandle each : copy) Objects.requireNonNull(each, "window");
+    return copy;
+  }
+
   private static MemorySegment handles(Arena arena, List<WindowHandle> windows) {
     if (windows.isEmpty()) return MemorySegment.NULL;
     MemorySegment array = arena.allocate(ZelAbi.WINDOW, windows.size());
     for (int i = 0; i < windows.size(); i++) {
-      array.setAtIndex(ZelAbi.WINDOW, i, Objects.requireNonNull(windows.get(i), "window").segment());
+      array.setAtIndex(ZelAbi.WINDOW, i, windows.get(i).segment());
     }
     return array;
   }

@@ -8,9 +8,14 @@ import java.util.Objects;
  * is one setting for the whole library (visibility and paint of any registered child, the fill
  * colour, text focus, resize reports). The per-host work is on {@link EmbeddedHost}.
  *
- * <p><b>Threads.</b> Every method may be called from any thread. {@link #forceResizeReport}
- * positions the child and so waits for its thread when called from another one; the others
- * return without waiting for a window's thread.
+ * <p><b>Threads.</b> Every method may be called from any thread. Called from a thread that does
+ * not own the window, these wait until the window's thread handles what they send, so never
+ * call them while that thread waits for the caller: {@link #forceResizeReport} (it positions
+ * the child), {@link #install} of a host without {@code WS_CLIPCHILDREN} and
+ * {@link #suppressParentErase} of a window without {@code WS_CLIPCHILDREN} or
+ * {@code WS_CLIPSIBLINGS} (they change the window's style). The others return without waiting
+ * for a window's thread; {@link #hideChild} and {@link #showChild} included: another thread's
+ * window is hidden or shown when its thread next runs.
  */
 public final class Embedding {
   private final NativeExports exports;
@@ -27,7 +32,8 @@ public final class Embedding {
   /**
    * Installs the embedding on a host window, or returns the installed one (whose capacity then
    * stays). The host's style gains {@code WS_CLIPCHILDREN} and its class background becomes the
-   * fill colour.
+   * fill colour. Waits for the host's thread when the host lacks {@code WS_CLIPCHILDREN} (the
+   * style change is sent to it); a host that has the style is installed without waiting.
    *
    * @param host the host window
    * @param capacity the number of children the table starts with (it grows), at least 1
@@ -44,7 +50,10 @@ public final class Embedding {
   }
 
   /**
-   * Shows a child the host hid and clears its dark paint; any window, registered or not.
+   * Shows a child the host hid and clears its dark paint; any window, registered or not. Does
+   * not wait: a window of another thread is shown when that thread next runs (the library's
+   * hidden state is cleared at once). A swap or removal of the same child right after may be
+   * carried out first on that thread; make both changes with one {@link EmbeddedHost#swap}.
    *
    * @param child the window
    */
@@ -54,7 +63,10 @@ public final class Embedding {
 
   /**
    * Hides a child so that nobody but the library shows it again until {@link #showChild} or a
-   * swap; a hidden browser paints the dark colour {@code 0x1E1E1E}.
+   * swap; a hidden browser paints the dark colour {@code 0x1E1E1E}. Does not wait: the hidden
+   * state holds at once, and a window of another thread is hidden when that thread next runs. A
+   * swap or removal of the same child right after may be carried out first on that thread; make
+   * both changes with one {@link EmbeddedHost#swap}.
    *
    * @param child the window
    */
@@ -116,7 +128,8 @@ public final class Embedding {
 
   /**
    * Makes the window's class erase with the fill colour and the window clip its children and
-   * siblings.
+   * siblings. Waits for the window's thread when the window lacks {@code WS_CLIPCHILDREN} or
+   * {@code WS_CLIPSIBLINGS} (the style change is sent to it); otherwise it does not wait.
    *
    * @param window the window
    */

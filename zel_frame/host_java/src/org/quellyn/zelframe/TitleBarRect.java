@@ -47,7 +47,13 @@ public record TitleBarRect(int left, int top, int right, int bottom) {
       throw new IllegalArgumentException(
           "a title-bar area has a positive size: " + width + " x " + height);
     }
-    return new TitleBarRect(x, y, Math.addExact(x, width), Math.addExact(y, height));
+    long right = (long) x + width;
+    long bottom = (long) y + height;
+    if (right > Integer.MAX_VALUE || bottom > Integer.MAX_VALUE) {
+      throw new IllegalArgumentException("a title-bar area's far edge does not fit an int: ("
+          + x + ", " + y + ") + " + width + " x " + height);
+    }
+    return new TitleBarRect(x, y, (int) right, (int) bottom);
   }
 
   /**

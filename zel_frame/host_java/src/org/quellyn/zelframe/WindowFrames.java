@@ -53,14 +53,18 @@ public final class WindowFrames {
    */
   public void install(WindowHandle window, FrameEventListener listener, boolean roundCorners) {
     Objects.requireNonNull(window, "window");
-    CallbackDispatch.FramedWindow entry = new CallbackDispatch.FramedWindow(listener, null);
-    if (!dispatch.frame(window, entry)) {
+    CallbackDispatch.Install install = dispatch.frame(window, listener);
+    if (install == null) {
       throw new ZelFrameException(Export.ZEL_INSTALL.symbol(),
           HeaderConstant.ZEL_ERR_RECORD_STATE.value(), ZelError.ALREADY_FRAMED);
     }
     // Registered first: the DLL raises the first size event from inside the call.
     int code = exports.install(window.segment(), stubs.frameEvent(), roundCorners ? 1 : 0);
-    if (code != HeaderConstant.ZEL_OK.value()) dispatch.unframe(window, entry);
+    if (code == HeaderConstant.ZEL_OK.value()) {
+      install.complete();
+    } else {
+      dispatch.forget(window, install);
+    }
     ResultCodes.check(Export.ZEL_INSTALL, code);
   }
 
@@ -68,13 +72,21 @@ public final class WindowFrames {
    * Removes the frame: the window gets its standard frame back. No event is raised.
    *
    * @param window a framed window
-   * @throws ZelFrameException {@link ZelError#NOT_FRAMED} if the window carries no frame
+   * @throws ZelFrameException {@link ZelError#NOT_FRAMED} if the window carries no frame; the
+   *     library then forgets the window, unless an {@link #install} of it on another thread had
+   *     not returned yet (it may attach the frame right after)
    */
   public void uninstall(WindowHandle window) {
     Objects.requireNonNull(window, "window");
+    // Looked at before the DLL is asked: "not framed" says nothing about an install that had
+    // not completed then, since another thread's install may attach its frame right after.
+    CallbackDispatch.Install before = dispatch.installOf(window);
+    boolean completedBefore = before != null && before.isCompleted();
     int code = exports.uninstall(window.segment());
-    if (code == HeaderConstant.ZEL_OK.value() || code == HeaderConstant.ZEL_ERR_RECORD_STATE.value()) {
-      dispatch.unframe(window);
+    if (code == HeaderConstant.ZEL_OK.value()) {
+      dispatch.forget(window);
+    } else if (code == HeaderConstant.ZEL_ERR_RECORD_STATE.value() && completedBefore) {
+      dispatch.forget(window, before);
     }
     ResultCodes.check(Export.ZEL_UNINSTALL, code);
   }
@@ -117,7 +129,9 @@ public final class WindowFrames {
 
   /**
    * The colour that fills what the system uncovers while the user sizes the window. Call it on
-   * the window's thread.
+   * the window's thread (a {@link FrameEventListener} runs there, for example on
+   * {@link FrameEventKind#ENTER_SIZE_MOVE}): the previous colour's brush is freed here, while
+   * the window's thread may be filling with it.
    *
    * @param window a framed window
    * @param color the fill colour
@@ -142,7 +156,9 @@ public final class WindowFrames {
   }
 
   /**
-   * How many windows of the process carry the frame now, framed through any library instance.
+   * How many windows carry this DLL's frame now: the count is kept by the loaded DLL file, so
+   * it takes in every window framed through that file (by this library or by other code of the
+   * process calling the same file) and none framed through another copy of the DLL.
    *
    * @return the count
    */

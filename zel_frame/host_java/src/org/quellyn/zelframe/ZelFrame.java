@@ -5,8 +5,10 @@ import java.net.URISyntaxException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.security.CodeSource;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Objects;
-import java.util.concurrent.ConcurrentHashMap;
+import java.util.stream.Collectors;
 
 /**
  * {@code zel_frame.dll} loaded and bound: the custom frame ({@link #frames()}) and the
@@ -14,17 +16,22 @@ import java.util.concurrent.ConcurrentHashMap;
  *
  * <pre>{@code
  * ZelFrame zel = ZelFrame.load(Path.of("native", "bin", "zel_frame.dll"));
- * WindowHandle window = WindowHandle.of(hwnd);
- * zel.frames().install(window, event -> { ... }, true);
- * zel.frames().setTitleBar(window, TitleBarLayout.ofCaption(32)
- *     .withClose(TitleBarRect.ofSize(width - 46, 0, 46, 32)));
+ * WindowFrames frames = zel.frames();
+ * // The listener runs on the window's thread, where the title bar is set.
+ * frames.install(WindowHandle.of(hwnd), event -> {
+ *   if (event.kind() != FrameEventKind.SIZE) return;
+ *   int width = (int) Math.round(event.clientWidth() / scale);  // physical to 96-DPI units
+ *   frames.setTitleBar(event.window(), TitleBarLayout.ofCaption(32)
+ *       .withClose(TitleBarRect.ofSize(width - 46, 0, 46, 32)));
+ * }, true);
  * }</pre>
  *
  * <p>A library is loaded once per file and stays loaded for the life of the process (it keeps
- * itself loaded anyway while windows run its procedures); loading the same file again returns
- * the same object. The library owns the native entry points it gives the DLL for the host's
- * callbacks and keeps them for the life of the process, so a host cannot free one too early; it
- * keeps the host's listeners and caption tests while the DLL may call them. An exception from a
+ * itself loaded anyway while windows run its procedures); loading the same file again, by any
+ * path that names it (a hard link included), returns the same object. The library owns the
+ * native entry points it gives the DLL for the host's callbacks and keeps them for the life of
+ * the process, so a host cannot free one too early; it keeps the host's listeners and caption
+ * tests while the DLL may call them. An exception from a
  * callback never unwinds into native code: it goes to the {@link CallbackErrorHandler}.
  *
  * <p>Needs native access: {@code --enable-native-access=org.quellyn.zelframe} on the module
@@ -34,7 +41,10 @@ public final class ZelFrame {
   /** The file name {@link #loadBesideJar()} looks for. */
   public static final String LIBRARY_FILE = "zel_frame.dll";
 
-  private static final ConcurrentHashMap<Path, ZelFrame> LOADED = new ConcurrentHashMap<>();
+  // Every library loaded, by the real path it was first loaded from. Looked through for the
+  // same file (not the same name: a hard link or another path may name it), under its own lock;
+  // loading is rare and binds nothing that waits for a window.
+  private static final List<ZelFrame> LOADED = new ArrayList<>();
 
   private final NativeExports exports;
   private final CallbackDispatch dispatch = new CallbackDispatch();
@@ -52,7 +62,8 @@ public final class ZelFrame {
    * Loads the library from a file and binds every export by name.
    *
    * @param library the path of {@code zel_frame.dll}
-   * @return the library, the same object for every path of the same file
+   * @return the library, the same object for every path that names the same file (a link,
+   *     another spelling, a hard link)
    * @throws UnsatisfiedLinkError if there is no such file, it cannot be loaded, or it lacks an
    *     export
    */
@@ -66,15 +77,35 @@ public final class ZelFrame {
       error.initCause(e);
       throw error;
     }
-    return LOADED.computeIfAbsent(file, ZelFrame::new);
+    synchronized (LOADED) {
+      for (ZelFrame loaded : LOADED) {
+        if (isSameFile(loaded.library(), file)) return loaded;
+      }
+      ZelFrame created = new ZelFrame(file);
+      LOADED.add(created);
+      return created;
+    }
+  }
+
+  // By the file system's identity of the file, not its name: the system's loader may hand out
+  // the module it loaded for any name of the file (Linux's does), and a second object would
+  // then share that one native state (one resize callback) without knowing it.
+  private static boolean isSameFile(Path loaded, Path file) {
+    try {
+      return Files.isSameFile(loaded, file);
+    } catch (IOException e) {
+      return false;  // no file under the loaded name any more: nothing to be the same as
+    }
   }
 
   /**
-   * Loads {@value #LIBRARY_FILE} from the folder of the jar (or class folder) this class came
-   * from.
+   * Loads {@value #LIBRARY_FILE} from beside the jar (or class folder) this class came from,
+   * or else from where the install layout puts it: with the jar as {@code lib/zel-frame.jar},
+   * the DLL is {@code bin/zel_frame.dll}, so the second place is {@code ../bin/zel_frame.dll}
+   * from the jar's folder. The first of the two that exists is loaded.
    *
    * @return the library
-   * @throws UnsatisfiedLinkError if the file is not there or cannot be loaded
+   * @throws UnsatisfiedLinkError if the file is in neither place, or cannot be loaded
    */
   public static ZelFrame loadBesideJar() {
     CodeSource source = ZelFrame.class.getProtectionDomain().getCodeSource();
@@ -90,8 +121,26 @@ public final class ZelFrame {
       error.initCause(e);
       throw error;
     }
-    Path folder = Files.isDirectory(location) ? location : location.getParent();
-    return load(folder.resolve(LIBRARY_FILE));
+    return loadBeside(location);
+  }
+
+  /** {@link #loadBesideJar()} for the jar or class folder at {@code location}. */
+  static ZelFrame loadBeside(Path location) {
+    Path folder = Files.isDirectory(location) ? location : location.toAbsolutePath().getParent();
+    List<Path> places = placesBeside(folder);
+    for (Path place : places) {
+      if (Files.exists(place)) return load(place);
+    }
+    throw new UnsatisfiedLinkError("no " + LIBRARY_FILE + " at " + places.stream()
+        .map(Path::toString).collect(Collectors.joining(" nor at ")));
+  }
+
+  /** Where a jar in {@code folder} looks for the DLL, in order: beside it, then the layout's bin/. */
+  static List<Path> placesBeside(Path folder) {
+    Path parent = folder.getParent();
+    return parent == null
+        ? List.of(folder.resolve(LIBRARY_FILE))
+        : List.of(folder.resolve(LIBRARY_FILE), parent.resolve("bin").resolve(LIBRARY_FILE));
   }
 
   /**

@@ -122,4 +122,60 @@ class ErrorMappingDoubleTest {
     assertThrows(ZelFrameException.class, () -> ZEL.frames().uninstall(window));
     assertTrue(ZEL.frames().isFramed(window));
   }
+
+  @Test
+  void anUninstallRefusedWhileAnotherThreadInstallsLeavesThatInstallFramed() throws Exception {
+    WindowHandle window = AbiDouble.newWindow();
+    List<String> events = new java.util.concurrent.CopyOnWriteArrayList<>();
+    // Another thread's uninstall reaches the DLL before this install has attached its record, so
+    // the DLL refuses it as not framed; then the install completes.
+    AbiDouble.setResult("zel_uninstall", -2);
+    AbiDouble.raiseDuringInstall(1);
+    ZEL.frames().install(window, event -> {
+      events.add(event.kind().toString());
+      if (events.size() > 1) return;
+      Thread other = new Thread(() -> assertThrows(ZelFrameException.class, () -> ZEL.frames().uninstall(window)));
+      other.start();
+      try {
+        other.join();
+      } catch (InterruptedException e) {
+        throw new IllegalStateException(e);
+      }
+    }, false);
+    // The DLL answered the install with 0 after the refusal: the window carries the frame.
+    assertTrue(ZEL.frames().isFramed(window));
+    assertTrue(AbiDouble.raiseEvent(window, 6, 0, 0));
+    assertEquals(List.of("SIZE", "ENTER_SIZE_MOVE"), events);
+  }
+
+  @Test
+  void anUninstallAcceptedWhileTheInstallIsStillReturningEndsThatInstall() throws Exception {
+    WindowHandle window = AbiDouble.newWindow();
+    List<String> events = new java.util.concurrent.CopyOnWriteArrayList<>();
+    List<Throwable> uninstallFailed = new java.util.concurrent.CopyOnWriteArrayList<>();
+    // The DLL has attached the frame and raises the first event; another thread removes the
+    // frame meanwhile, which the DLL accepts. The install's own answer comes after that.
+    AbiDouble.raiseDuringInstall(1);
+    ZEL.frames().install(window, event -> {
+      events.add(event.kind().toString());
+      Thread other = new Thread(() -> {
+        try {
+          ZEL.frames().uninstall(window);
+        } catch (Throwable t) {
+          uninstallFailed.add(t);
+        }
+      });
+      other.start();
+      try {
+        other.join();
+      } catch (InterruptedException e) {
+        throw new IllegalStateException(e);
+      }
+    }, false);
+    assertEquals(List.of(), uninstallFailed);
+    assertFalse(ZEL.frames().isFramed(window));
+    // A late event through the pointer the DLL still holds reaches nobody.
+    assertTrue(AbiDouble.raiseEvent(window, 6, 0, 0));
+    assertEquals(List.of("SIZE"), events);
+  }
 }

@@ -187,4 +187,29 @@ class MarshallingDoubleTest {
     AbiDouble.setResult(answer.export(), answer.result());
     assertEquals(answer.expected(), answer.call().get());
   }
+
+  @Test
+  void aSwapPassesEachListWithTheCountOfTheHandlesItCopied() {
+    EmbeddedHost embedded = hostView();
+    // The host's hide list gains a window from another thread while the library copies the
+    // show list: modelled by the show list itself, which appends to the hide list when read.
+    List<WindowHandle> hide = new java.util.concurrent.CopyOnWriteArrayList<>(List.of(CHILD));
+    List<WindowHandle> show = new java.util.AbstractList<>() {
+      @Override
+      public WindowHandle get(int index) {
+        if (hide.size() == 1) hide.add(THIRD);
+        return OTHER;
+      }
+
+      @Override
+      public int size() {
+        return 1;
+      }
+    };
+    AbiDouble.takeLog();
+    embedded.swap(hide, show);
+    // Either list as it was copied, but never a count beyond the handles in native memory.
+    assertEquals(List.of("zel_eme_swap_children(" + hex(HOST) + ", [" + hex(CHILD) + "], 1, ["
+        + hex(OTHER) + "], 1)"), AbiDouble.takeLog());
+  }
 }

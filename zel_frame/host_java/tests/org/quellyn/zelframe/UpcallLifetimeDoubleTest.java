@@ -175,4 +175,19 @@ class UpcallLifetimeDoubleTest {
     assertTrue(ZEL == ZelFrame.load(roundabout));
     assertEquals(AbiDouble.PATH.toRealPath(), ZEL.library());
   }
+
+  @Test
+  void oneFileIsOneLibraryAlsoThroughAHardLink() throws java.io.IOException {
+    // A second name of the same file: the system loads it once, so there is one native state
+    // (one resize callback) and the library must be one object, or one listener replaces the
+    // other's without a word.
+    Path link = AbiDouble.PATH.resolveSibling("hard-link-" + AbiDouble.PATH.getFileName());
+    java.nio.file.Files.deleteIfExists(link);
+    java.nio.file.Files.createLink(link, AbiDouble.PATH);
+    try {
+      assertTrue(ZEL == ZelFrame.load(link));
+    } finally {
+      java.nio.file.Files.deleteIfExists(link);
+    }
+  }
 }

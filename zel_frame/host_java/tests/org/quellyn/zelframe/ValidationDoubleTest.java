@@ -45,8 +45,11 @@ class ValidationDoubleTest {
             () -> new TitleBarRect(10, 5, 20, 5)),
         new Refusal("an area of no size", IllegalArgumentException.class,
             () -> TitleBarRect.ofSize(4, 0, 0, 32)),
-        new Refusal("an area past the int range", ArithmeticException.class,
+        // TitleBarRect.ofSize documents IllegalArgumentException for a far edge past the int range.
+        new Refusal("an area past the int range", IllegalArgumentException.class,
             () -> TitleBarRect.ofSize(Integer.MAX_VALUE, 0, 1, 32)),
+        new Refusal("an area whose bottom is past the int range", IllegalArgumentException.class,
+            () -> TitleBarRect.ofSize(0, Integer.MAX_VALUE - 1, 46, 2)),
         new Refusal("a negative caption height", IllegalArgumentException.class,
             () -> TitleBarLayout.ofCaption(-1)),
         new Refusal("a missing area", NullPointerException.class,
