@@ -356,8 +356,11 @@ class NSPasteboardAPITest {
           "-cp", System.getProperty("cliphold.classpath"),
           "-Djava.library.path=" + System.getProperty("java.library.path"),
           // A crash report goes with the test's TEMP, not into the build directory.
-          "-XX:ErrorFile=" + Paths.get(System.getenv("TEMP"), "hs_err_pid%p.log"),
-          PasteboardPeer.class.getName()));
+          "-XX:ErrorFile=" + Paths.get(System.getenv("TEMP"), "hs_err_pid%p.log")));
+      // From JDK 24 on, loading a JNI library warns on stderr unless native access is granted,
+      // as a host does for the class's module.
+      if (Runtime.version().feature() >= 22) command.add("--enable-native-access=ALL-UNNAMED");
+      command.add(PasteboardPeer.class.getName());
       command.addAll(Arrays.asList(args));
       return command;
     }
