@@ -167,6 +167,36 @@ class OriginAllowlistTest {
     }
   }
 
+  private record NeverShown(String why, String entry, List<String> urlsMeant) {}
+
+  @Test
+  void entriesWrittenAsChromiumNeverShowsAUrlAreReportedToo() {
+    // Chromium drops a scheme's default port and an empty port, and percent-encodes what is
+    // not ASCII in a path: an entry written otherwise matches none of the URLs it names.
+    final List<NeverShown> table = List.of(
+        new NeverShown("the https default port written out", "https://app.example.com:443",
+            List.of("https://app.example.com/", "https://app.example.com/index.html")),
+        new NeverShown("the http default port written out", "http://localhost:80",
+            List.of("http://localhost/", "http://localhost/app")),
+        new NeverShown("an empty port, meant as every port", "http://localhost:",
+            List.of("http://localhost/", "http://localhost:5173/", "http://localhost:3000/x")),
+        new NeverShown("a path that is not ASCII", "https://app.example.com/caf\u00e9",
+            List.of("https://app.example.com/caf%C3%A9", "https://app.example.com/caf%C3%A9/menu")));
+    final List<String> accepted = new ArrayList<>();
+    for (NeverShown n : table) {
+      for (String url : n.urlsMeant()) {
+        assertFalse(OriginAllowlist.entryMatches(n.entry(), url), n.why() + ": " + url);
+      }
+      try {
+        OriginAllowlist.of(n.entry());
+        accepted.add(n.why() + ": " + n.entry());
+      } catch (IllegalArgumentException expected) {
+        // Reported when the list is made.
+      }
+    }
+    assertEquals(List.of(), accepted, "entries that admit none of their pages, accepted silently");
+  }
+
   @Test
   void noUrlAtAllIsNotAllowed() {
     assertFalse(OriginAllowlist.of("https").allows(null));
