@@ -198,6 +198,13 @@ class OriginAllowlistTest {
   }
 
   @Test
+  void exactOriginsRefuseHostsThatAreNoAddress() {
+    for (String notAnOrigin : List.of("http://[]", "http://[zz]", "http://[::1")) {
+      assertThrows(IllegalArgumentException.class, () -> ExactOrigins.of(notAnOrigin), notAnOrigin);
+    }
+  }
+
+  @Test
   void noUrlAtAllIsNotAllowed() {
     assertFalse(OriginAllowlist.of("https").allows(null));
     assertFalse(ExactOrigins.of("https://app.example.com").allows(null));
