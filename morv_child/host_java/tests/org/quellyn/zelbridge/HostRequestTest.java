@@ -13,12 +13,16 @@ import java.lang.reflect.UndeclaredThrowableException;
 import java.time.Duration;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.ArrayBlockingQueue;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.ExecutionException;
+import java.util.concurrent.Executor;
+import java.util.concurrent.RejectedExecutionException;
 import java.util.concurrent.ScheduledExecutorService;
 import java.util.concurrent.ScheduledFuture;
 import java.util.concurrent.ScheduledThreadPoolExecutor;
+import java.util.concurrent.ThreadPoolExecutor;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicReference;
 import java.util.function.Function;
@@ -366,6 +370,44 @@ class HostRequestTest {
     } finally {
       timer.shutdownNow();
     }
+  }
+
+  private record Completions(String why, Executor executor) {}
+
+  @Test
+  void aTimedOutRequestEndsWhateverTheHostsExecutorDoesWithItsCompletion() throws Exception {
+    final ThreadPoolExecutor discarding = new ThreadPoolExecutor(
+        1, 1, 1, TimeUnit.SECONDS, new ArrayBlockingQueue<>(1),
+        new ThreadPoolExecutor.DiscardPolicy());
+    discarding.shutdown();  // refuses every task, silently as its policy says
+    final List<Completions> cases = List.of(
+        new Completions("refuses with RejectedExecutionException", task -> {
+          throw new RejectedExecutionException("full");
+        }),
+        new Completions("refuses with another runtime exception", task -> {
+          throw new IllegalStateException("event loop closed");
+        }),
+        new Completions("refuses silently (a discard policy)", discarding));
+    final ScheduledThreadPoolExecutor timer = new ScheduledThreadPoolExecutor(1);
+    timer.setRemoveOnCancelPolicy(true);
+    final List<String> stranded = new ArrayList<>();
+    try {
+      for (Completions c : cases) {
+        final ZelBridgeHost<String> own = new ZelBridgeHost<>(sender, timer, c.executor());
+        final CompletableFuture<String> future = own.request("p", "c", "q", Duration.ofMillis(10));
+        final long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(30);
+        while (own.waitingRequests("p") > 0 && System.nanoTime() < deadline) Thread.sleep(5);
+        assertEquals(0, own.waitingRequests("p"), c.why() + ": the timeout came");
+        timer.submit(() -> { }).get(30, TimeUnit.SECONDS);  // the timer's task has finished
+        // Whatever became of the completion, the host's own calls still end the request.
+        own.pageGone("p");
+        own.close();
+        if (!future.isDone()) stranded.add(c.why());
+      }
+    } finally {
+      timer.shutdownNow();
+    }
+    assertEquals(List.of(), stranded, "requests that nothing will ever complete");
   }
 
   @Test
