@@ -410,6 +410,38 @@ class HostRequestTest {
     assertEquals(List.of(), stranded, "requests that nothing will ever complete");
   }
 
+  private record Schedulers(String why, RuntimeException thrown) {}
+
+  @Test
+  void aSchedulerThatRefusesTheTimeoutLeavesNothingWaiting() {
+    final List<Schedulers> cases = List.of(
+        new Schedulers("RejectedExecutionException", new RejectedExecutionException("shut down")),
+        new Schedulers("another runtime exception", new IllegalStateException("closed")));
+    final List<String> wrong = new ArrayList<>();
+    for (Schedulers c : cases) {
+      final ScheduledThreadPoolExecutor refusing = new ScheduledThreadPoolExecutor(1) {
+        @Override
+        public ScheduledFuture<?> schedule(Runnable task, long delay, TimeUnit unit) {
+          throw c.thrown();
+        }
+      };
+      try (ZelBridgeHost<String> own = new ZelBridgeHost<>(sender, refusing)) {
+        try {
+          final CompletableFuture<String> future = own.request("p", "c", "q", LONG);
+          if (!(future.handle((v, e) -> e).getNow(null) instanceof RequestNotSentException)) {
+            wrong.add(c.why() + ": the future did not fail with RequestNotSentException");
+          }
+        } catch (RuntimeException thrown) {
+          wrong.add(c.why() + ": request threw " + thrown);
+        }
+        if (own.waitingRequests("p") != 0) wrong.add(c.why() + ": left waiting with no timer");
+      } finally {
+        refusing.shutdownNow();
+      }
+    }
+    assertEquals(List.of(), wrong);
+  }
+
   @Test
   void cancellingARequestReleasesItsEntryAndTimer() throws Exception {
     final ScheduledThreadPoolExecutor timeouts = new ScheduledThreadPoolExecutor(1);
