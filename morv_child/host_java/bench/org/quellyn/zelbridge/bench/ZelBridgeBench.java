@@ -57,6 +57,9 @@ public final class ZelBridgeBench {
     bench.encodeBinary();
     bench.decodeText("decode a 1 MiB text (non-ASCII) from a direct buffer", false);
     bench.decodeText("decode a 1 MiB text (non-ASCII, one U+FFFD)", true);
+    // Texts a page may send just as well: U+FFFD throughout, or once in plain ASCII.
+    bench.decodeMib("decode a 1 MiB text (U+FFFD only)", "\uFFFD".repeat(MIB / 3));
+    bench.decodeMib("decode a 1 MiB text (ASCII, one U+FFFD)", "\uFFFD" + "x".repeat(MIB));
     bench.roundTrip();
   }
 
@@ -115,7 +118,12 @@ public final class ZelBridgeBench {
     final String alphabet = "abc d\u00e9f\u00fc\u00df\u20ac\u4e2d\u6587 \u0436\u0437";
     while (text.length() < 700_000) text.append(alphabet.charAt(random.nextInt(alphabet.length())));
     if (replacement) text.setCharAt(1000, '\uFFFD');
-    final byte[] utf8 = text.toString().getBytes(StandardCharsets.UTF_8);
+    decodeMib(figure, text.toString());
+  }
+
+  /** Decodes the text's first MiB of UTF-8 (cut at a character, padded with ASCII). */
+  private void decodeMib(String figure, String text) throws Exception {
+    final byte[] utf8 = text.getBytes(StandardCharsets.UTF_8);
     final byte[] mib = new byte[MIB];
     System.arraycopy(utf8, 0, mib, 0, Math.min(utf8.length, MIB));
     // Cut at a character boundary, then pad with ASCII to exactly 1 MiB.
