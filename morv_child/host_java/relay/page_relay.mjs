@@ -27,6 +27,12 @@
 //   reload              releases the page's context ('G'), creates a new one and runs the
 //                       loaded script in it if it got the bridge; answers "bridged" or "refused"
 //   forge <hex>         sends the bytes to the host as if the renderer had sent them
+//   navigate <url>      a same-site navigation with the back-forward cache: the page goes
+//                       into the cache and a new page of the browser, at the URL, runs the
+//                       loaded script if it got the bridge; answers "bridged" or "refused",
+//                       a space and the new page's frame id
+//   restore <frame id>  the cached page of that main frame becomes the browser's page again
+//                       (the current one goes into the cache); answers its frame id
 //   quit                disposes of the renderer and ends
 import fs from 'node:fs';
 import { loadRenderer } from '../../../cef_standin/js/renderer.mjs';
@@ -35,6 +41,7 @@ const Renderer = loadRenderer();
 const renderer = new Renderer({});
 let allowlist = null;
 let page = null;  // { browserId, frameId, contextId, url, script }
+const cached = new Map();  // frame id -> a page in the back-forward cache
 
 function frame(type, body) {
   const out = Buffer.alloc(5 + body.length);
@@ -115,6 +122,25 @@ const commands = {
     const admitted = bridged(page.contextId);
     if (admitted && page.script) renderer.eval(page.contextId, page.script);
     return admitted ? 'bridged' : 'refused';
+  },
+  navigate(url) {
+    const left = page;
+    const frameId = renderer.navigateMainFrame(left.frameId, url);
+    const contextId = renderer.createContext(frameId);
+    cached.set(left.frameId, left);
+    page = { browserId: left.browserId, frameId, contextId, url, script: left.script };
+    const admitted = bridged(contextId);
+    if (admitted && page.script) renderer.eval(contextId, page.script);
+    return `${admitted ? 'bridged' : 'refused'} ${frameId}`;
+  },
+  restore(frameId) {
+    const back = cached.get(Number(frameId));
+    if (!back) throw new Error(`no cached page with frame ${frameId}`);
+    renderer.restoreFrame(back.frameId);
+    cached.delete(back.frameId);
+    cached.set(page.frameId, page);
+    page = back;
+    return `${page.frameId}`;
   },
   forge(hex) {
     toHost(page.frameId, Buffer.from(hex.replace(/\s+/g, ''), 'hex'));

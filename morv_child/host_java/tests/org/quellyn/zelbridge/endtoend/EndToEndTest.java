@@ -338,4 +338,30 @@ class EndToEndTest {
         "the second document's request got its own answer");
     assertEquals(PageRequest.Outcome.PAGE_GONE, late);
   }
+
+  @Test
+  void aPageRestoredFromTheBackForwardCacheStillGetsItsAnswer() throws Exception {
+    final BlockingQueue<PageRequest<Page>> held = new LinkedBlockingQueue<>();
+    host.onRequest("slow", held::add);
+    relay.command("eval", "askHost('slow', 'before leaving'); 0");
+    final PageRequest<Page> asked = held.poll(WAIT_SECONDS, TimeUnit.SECONDS);
+    final int first = frameId;
+
+    // A same-site navigation keeps the page in the back-forward cache. The new document's
+    // commit is CEF's OnLoadStart, where the glue reports the page gone, as the docs say.
+    final List<String> navigated =
+        RelayedRenderer.words(relay.command("navigate", ALLOWED + ":8443/next.html"));
+    assertEquals("bridged", navigated.get(0));
+    frameId = Integer.parseInt(navigated.get(1));
+    host.pageGone(page);
+    assertEquals("seen:loaded", next());
+
+    // Back: the cached page is the browser's page again (another commit, another OnLoadStart).
+    relay.command("restore", String.valueOf(first));
+    frameId = first;
+    host.pageGone(page);
+    // Its promise still waits, the host still holds the request: it must be answerable.
+    assertEquals(PageRequest.Outcome.SENT, asked.reply("after the restore"));
+    assertEquals("seen:reply:slow:after the restore", next());
+  }
 }
