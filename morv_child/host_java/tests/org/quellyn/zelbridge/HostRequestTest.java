@@ -372,7 +372,32 @@ class HostRequestTest {
     }
   }
 
-  private record Completions(String why, Executor executor) {}
+  /** A host's timer whose tasks the test runs itself, on a thread of its choice. */
+  private static final class ManualTimer extends ScheduledThreadPoolExecutor {
+    final List<Runnable> tasks = new ArrayList<>();
+
+    ManualTimer() {
+      super(1);
+      setRemoveOnCancelPolicy(true);
+    }
+
+    @Override
+    public ScheduledFuture<?> schedule(Runnable task, long delay, TimeUnit unit) {
+      tasks.add(task);
+      return super.schedule(() -> { }, 1, TimeUnit.DAYS);
+    }
+
+    /** Runs the timeouts scheduled so far on a thread named "timer", and waits for them. */
+    void fire() throws InterruptedException {
+      final Thread timer = new Thread(() -> tasks.forEach(Runnable::run), "timer");
+      timer.start();
+      timer.join();
+    }
+  }
+
+  private enum Ends { AT_THE_TIMEOUT, AT_PAGE_GONE, AT_CLOSE }
+
+  private record Completions(String why, Executor executor, Ends ends) {}
 
   @Test
   void aTimedOutRequestEndsWhateverTheHostsExecutorDoesWithItsCompletion() throws Exception {
@@ -383,58 +408,77 @@ class HostRequestTest {
     final List<Completions> cases = List.of(
         new Completions("refuses with RejectedExecutionException", task -> {
           throw new RejectedExecutionException("full");
-        }),
+        }, Ends.AT_THE_TIMEOUT),
         new Completions("refuses with another runtime exception", task -> {
           throw new IllegalStateException("event loop closed");
-        }),
-        new Completions("refuses silently (a discard policy)", discarding));
-    final ScheduledThreadPoolExecutor timer = new ScheduledThreadPoolExecutor(1);
-    timer.setRemoveOnCancelPolicy(true);
-    final List<String> stranded = new ArrayList<>();
-    try {
-      for (Completions c : cases) {
+        }, Ends.AT_THE_TIMEOUT),
+        new Completions("refuses with an error", task -> {
+          throw new OutOfMemoryError("unable to create native thread");
+        }, Ends.AT_THE_TIMEOUT),
+        // Breaks its contract; what the host's own calls can still end, they end.
+        new Completions("drops it silently, then the page goes", discarding, Ends.AT_PAGE_GONE),
+        new Completions("drops it silently, then the host closes", discarding, Ends.AT_CLOSE));
+    final List<String> wrong = new ArrayList<>();
+    for (Completions c : cases) {
+      final ManualTimer timer = new ManualTimer();
+      try {
         final ZelBridgeHost<String> own = new ZelBridgeHost<>(sender, timer, c.executor());
         final CompletableFuture<String> future = own.request("p", "c", "q", Duration.ofMillis(10));
-        final long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(30);
-        while (own.waitingRequests("p") > 0 && System.nanoTime() < deadline) Thread.sleep(5);
-        assertEquals(0, own.waitingRequests("p"), c.why() + ": the timeout came");
-        timer.submit(() -> { }).get(30, TimeUnit.SECONDS);  // the timer's task has finished
-        // Whatever became of the completion, the host's own calls still end the request.
-        own.pageGone("p");
+        final AtomicReference<String> completedOn = new AtomicReference<>();
+        future.whenComplete((v, e) -> completedOn.set(Thread.currentThread().getName()));
+        timer.fire();
+        if (own.waitingRequests("p") != 0) wrong.add(c.why() + ": still waiting after the timeout");
+        if (future.isDone() != (c.ends() == Ends.AT_THE_TIMEOUT)) {
+          wrong.add(c.why() + ": done at the timeout: " + future.isDone());
+        }
+        if (c.ends() == Ends.AT_PAGE_GONE) own.pageGone("p");
         own.close();
-        if (!future.isDone()) stranded.add(c.why());
+        final String expectedThread = c.ends() == Ends.AT_THE_TIMEOUT ? "timer"
+            : Thread.currentThread().getName();
+        if (!expectedThread.equals(completedOn.get())) {
+          wrong.add(c.why() + ": completed on " + completedOn.get());
+        }
+        final Throwable failure = future.handle((v, e) -> e).getNow(null);
+        if (!(failure instanceof RequestTimeoutException)) {
+          wrong.add(c.why() + ": ended with " + failure);
+        } else if (c.ends() == Ends.AT_THE_TIMEOUT && failure.getSuppressed().length != 1) {
+          wrong.add(c.why() + ": the refusal is not kept with the timeout");
+        }
+      } finally {
+        timer.shutdownNow();
       }
-    } finally {
-      timer.shutdownNow();
     }
-    assertEquals(List.of(), stranded, "requests that nothing will ever complete");
+    assertEquals(List.of(), wrong);
   }
 
-  private record Schedulers(String why, RuntimeException thrown) {}
+  private record Schedulers(String why, Throwable thrown) {}
 
   @Test
   void aSchedulerThatRefusesTheTimeoutLeavesNothingWaiting() {
     final List<Schedulers> cases = List.of(
         new Schedulers("RejectedExecutionException", new RejectedExecutionException("shut down")),
-        new Schedulers("another runtime exception", new IllegalStateException("closed")));
+        new Schedulers("another runtime exception", new IllegalStateException("closed")),
+        new Schedulers("an error", new OutOfMemoryError("unable to create native thread")));
     final List<String> wrong = new ArrayList<>();
     for (Schedulers c : cases) {
       final ScheduledThreadPoolExecutor refusing = new ScheduledThreadPoolExecutor(1) {
         @Override
         public ScheduledFuture<?> schedule(Runnable task, long delay, TimeUnit unit) {
-          throw c.thrown();
+          throw sneaky(c.thrown());
         }
       };
       try (ZelBridgeHost<String> own = new ZelBridgeHost<>(sender, refusing)) {
         try {
           final CompletableFuture<String> future = own.request("p", "c", "q", LONG);
-          if (!(future.handle((v, e) -> e).getNow(null) instanceof RequestNotSentException)) {
-            wrong.add(c.why() + ": the future did not fail with RequestNotSentException");
+          final Throwable failure = future.handle((v, e) -> e).getNow(null);
+          if (!(failure instanceof RequestNotSentException) || failure.getCause() != c.thrown()) {
+            wrong.add(c.why() + ": the future did not fail with RequestNotSentException: " + failure);
           }
-        } catch (RuntimeException thrown) {
+        } catch (Throwable thrown) {
           wrong.add(c.why() + ": request threw " + thrown);
         }
         if (own.waitingRequests("p") != 0) wrong.add(c.why() + ": left waiting with no timer");
+        if (!sender.take().isEmpty()) wrong.add(c.why() + ": sent without a timeout");
       } finally {
         refusing.shutdownNow();
       }
