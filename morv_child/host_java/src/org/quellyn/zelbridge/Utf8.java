@@ -24,7 +24,7 @@ final class Utf8 {
       MethodHandles.byteArrayViewVarHandle(long[].class, ByteOrder.LITTLE_ENDIAN);
   private static final long HIGH_BITS = 0x8080808080808080L;
   // Chars looked at one by one after a U+FFFD before the next is searched for in bulk.
-  private static final int NEAR = 64;
+  private static final int NEAR = 256;
   // EF BF BD compared one by one before a run of them is compared in blocks.
   private static final int SHORT_RUN = 16;
   // EF BF BD again and again: what a run of U+FFFD is compared with.
@@ -156,34 +156,35 @@ final class Utf8 {
     final int chars = text.length();
     int at = stepOver(bytes, offset, end, first);
     int i = first;
-    int afterReplacement = first;
-    while (i < chars) {
-      if (at < 0 || at > end) return false;
-      final char c = text.charAt(i);
-      if (c == REPLACEMENT) {
-        if (!isEncodedReplacement(bytes, at, end)) return false;
-        at += 3;
-        i++;
-        if (i < chars && text.charAt(i) == REPLACEMENT) {
-          // A run: the rest of it in bulk.
-          final int run = encodedReplacements(bytes, at, end);
-          if (run == 0 || run > chars - i) return false;
-          at += 3 * run;
-          i += run;
-        }
-        afterReplacement = i;
-      } else if (i - afterReplacement < NEAR) {
+    while (at >= 0) {
+      // text[i] is U+FFFD: EF BF BD must stand at its place, and a run of them in bulk.
+      if (!isEncodedReplacement(bytes, at, end)) return false;
+      at += 3;
+      i++;
+      if (i < chars && text.charAt(i) == REPLACEMENT) {
+        final int run = encodedReplacements(bytes, at, end);
+        if (run > chars - i) return false;
+        at += 3 * run;
+        i += run;
+      }
+      // Up to the next U+FFFD, chars that came from well-formed bytes: measured one by one
+      // while it may be near, then found in bulk and stepped over.
+      final int near = Math.min(chars, i + NEAR);
+      for (; i < near; i++) {
+        final char c = text.charAt(i);
+        if (c == REPLACEMENT) break;
         at += c < 0x80 ? 1 : c < 0x800 || Character.isSurrogate(c) ? 2 : 3;
-        i++;
-      } else {
-        if (isAscii(bytes, at, end)) return true;
+      }
+      if (i == chars) return at == end;
+      if (i == near) {
+        if (isAscii(bytes, at, end)) return at <= end;
         final int next = text.indexOf(REPLACEMENT, i);
-        if (next < 0) return true;
+        if (next < 0) return at <= end;
         at = stepOver(bytes, at, end, next - i);
         i = next;
       }
     }
-    return at == end;
+    return false;
   }
 
   /**
