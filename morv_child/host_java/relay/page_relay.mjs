@@ -11,6 +11,10 @@
 //                       then the bytes of a "ZEL" message the renderer sent
 //                  'G'  u32 browser id, u32 frame id: the page's context was released (the
 //                       reload or navigation a browser process learns of from CEF)
+//                  'M'  u32 browser id, u32 frame id, u32 frame id: the browser's main frame
+//                       changed from the first frame to the second, as CEF's
+//                       OnMainFrameChanged reports a page entering the back-forward cache or
+//                       coming back from it
 //                  'R'  the result of a command: "ok" or "error", a line break, then a text
 // Frames are handled one at a time, in order; what a frame made the renderer send goes out
 // before the next frame is read, and a command's 'R' comes after everything it caused.
@@ -27,6 +31,14 @@
 //   reload              releases the page's context ('G'), creates a new one and runs the
 //                       loaded script in it if it got the bridge; answers "bridged" or "refused"
 //   forge <hex>         sends the bytes to the host as if the renderer had sent them
+//   navigate <url>      a same-site navigation with the back-forward cache: the page goes
+//                       into the cache ('M' from it to the new page's main frame) and a new
+//                       page of the browser, at the URL, runs the loaded script if it got the
+//                       bridge; answers "bridged" or "refused", a space and the new page's
+//                       frame id
+//   restore <frame id>  the cached page of that main frame becomes the browser's page again
+//                       ('M' from the current one, which goes into the cache, to it); what it
+//                       sent while cached goes out after that; answers its frame id
 //   quit                disposes of the renderer and ends
 import fs from 'node:fs';
 import { loadRenderer } from '../../../cef_standin/js/renderer.mjs';
@@ -35,6 +47,7 @@ const Renderer = loadRenderer();
 const renderer = new Renderer({});
 let allowlist = null;
 let page = null;  // { browserId, frameId, contextId, url, script }
+const cached = new Map();  // frame id -> a page in the back-forward cache
 
 function frame(type, body) {
   const out = Buffer.alloc(5 + body.length);
@@ -51,10 +64,10 @@ function frame(type, body) {
   }
 }
 
-function ids(browserId, frameId) {
-  const body = Buffer.alloc(8);
+function ids(browserId, ...frameIds) {
+  const body = Buffer.alloc(4 + 4 * frameIds.length);
   body.writeUInt32LE(browserId, 0);
-  body.writeUInt32LE(frameId, 4);
+  frameIds.forEach((frameId, i) => body.writeUInt32LE(frameId, 4 + 4 * i));
   return body;
 }
 
@@ -115,6 +128,27 @@ const commands = {
     const admitted = bridged(page.contextId);
     if (admitted && page.script) renderer.eval(page.contextId, page.script);
     return admitted ? 'bridged' : 'refused';
+  },
+  navigate(url) {
+    const left = page;
+    const frameId = renderer.navigateMainFrame(left.frameId, url);
+    frame('M', ids(left.browserId, left.frameId, frameId));
+    const contextId = renderer.createContext(frameId);
+    cached.set(left.frameId, left);
+    page = { browserId: left.browserId, frameId, contextId, url, script: left.script };
+    const admitted = bridged(contextId);
+    if (admitted && page.script) renderer.eval(contextId, page.script);
+    return `${admitted ? 'bridged' : 'refused'} ${frameId}`;
+  },
+  restore(frameId) {
+    const back = cached.get(Number(frameId));
+    if (!back) throw new Error(`no cached page with frame ${frameId}`);
+    frame('M', ids(page.browserId, page.frameId, back.frameId));
+    renderer.restoreFrame(back.frameId);
+    cached.delete(back.frameId);
+    cached.set(page.frameId, page);
+    page = back;
+    return `${page.frameId}`;
   },
   forge(hex) {
     toHost(page.frameId, Buffer.from(hex.replace(/\s+/g, ''), 'hex'));

@@ -12,11 +12,13 @@ import java.util.List;
  * no other local server.
  *
  * <p>Origins are written as Chromium shows them: a lower-case scheme, "://", a lower-case ASCII
- * host (punycode for other hosts, brackets around an IPv6 address) and an optional port, with
- * nothing after it; a scheme's default port (80 for http and ws, 443 for https and wss) may be
- * given or left out. URLs are compared the same way: user information is not part of the
- * origin, and the default port written out is the default port. A URL without an authority
- * ({@code file:}, {@code data:}, {@code about:blank}) has no such origin and is never admitted.
+ * host (punycode for other hosts, or an IPv6 address in brackets) and an optional port, with
+ * nothing after it; a scheme's default port (80 for http and ws, 443 for https and wss, 21 for
+ * ftp) may be given or left out, and an IPv6 address may be written in any of its forms
+ * ({@code [0:0:0:0:0:0:0:1]} is {@code [::1]}). URLs are compared the same way: user
+ * information is not part of the origin, and the default port written out is the default
+ * port. A URL without an authority ({@code file:}, {@code data:}, {@code about:blank}) has no
+ * such origin and is never admitted.
  *
  * <p>Send {@link #entries()} in "ZEL_CONFIG", so that the renderer bridges these origins' pages
  * (and, by its prefix rules, other ports of the same hosts), and check each message's frame
@@ -69,7 +71,8 @@ public final class ExactOrigins {
   }
 
   /**
-   * The origins as allowlist entries for "ZEL_CONFIG", default ports left out.
+   * The origins as allowlist entries for "ZEL_CONFIG", as Chromium writes them: default ports
+   * left out, IPv6 addresses in their shortest form.
    *
    * @return one entry per origin, in order, unmodifiable
    */
@@ -113,17 +116,19 @@ public final class ExactOrigins {
     if (authority.startsWith("[")) {
       final int close = authority.indexOf(']');
       if (close < 0) return null;
-      host = authority.substring(0, close + 1);
+      host = CanonicalUrl.ipv6Host(authority.substring(0, close + 1));
+      if (host == null) return null;
       port = authority.substring(close + 1);
     } else {
       final int portColon = authority.indexOf(':');
       host = portColon < 0 ? authority : authority.substring(0, portColon);
       port = portColon < 0 ? "" : authority.substring(portColon);
+      if (!isHost(host)) return null;
     }
-    if (!isHost(host)) return null;
     final int number = portNumber(port);
     if (number == -2) return null;
-    return new Origin(scheme, host, number == defaultPort(scheme) ? -1 : number);
+    return new Origin(scheme, host,
+        number == CanonicalUrl.defaultPort(scheme) ? -1 : number);
   }
 
   private static boolean isScheme(String scheme) {
@@ -137,14 +142,13 @@ public final class ExactOrigins {
     return true;
   }
 
-  // Lower-case ASCII letters, digits, "-", "." and "_", or an IPv6 address in brackets; the
-  // empty host is for URLs such as file:/// (never equal to an origin's).
+  // Lower-case ASCII letters, digits, "-", "." and "_"; the empty host is for URLs such as
+  // file:/// (never equal to an origin's).
   private static boolean isHost(String host) {
-    final boolean ipv6 = host.startsWith("[");
     for (int i = 0; i < host.length(); i++) {
       final char c = host.charAt(i);
       final boolean allowed = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
-          || c == '.' || c == '_' || (ipv6 && (c == '[' || c == ']' || c == ':'));
+          || c == '.' || c == '_';
       if (!allowed) return false;
     }
     return true;
@@ -161,18 +165,5 @@ public final class ExactOrigins {
       number = number * 10 + (c - '0');
     }
     return number >= 1 && number <= 65535 ? number : -2;
-  }
-
-  private static int defaultPort(String scheme) {
-    switch (scheme) {
-      case "http":
-      case "ws":
-        return 80;
-      case "https":
-      case "wss":
-        return 443;
-      default:
-        return -1;
-    }
   }
 }

@@ -3,8 +3,9 @@ package org.quellyn.zelbridge;
 /**
  * Why a host request's future failed: the page answered with an error ({@link
  * PageErrorException}), no answer came in time ({@link RequestTimeoutException}), the page
- * went away first ({@link PageGoneException}), or the request could not be sent ({@link
- * RequestNotSentException}). Each carries the request's page, id and channel.
+ * went away first ({@link PageGoneException}), the request could not be sent ({@link
+ * RequestNotSentException}), or its answer arrived but could not be read ({@link
+ * UnreadableAnswerException}). Each carries the request's page, id and channel.
  *
  * <p>The future is completed with the exception itself; stages that depend on it see it
  * wrapped in a {@link java.util.concurrent.CompletionException}, and {@code get()} in an

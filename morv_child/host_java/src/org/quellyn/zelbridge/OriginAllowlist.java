@@ -26,11 +26,15 @@ import java.util.List;
  * https://app.example.com:x@evil.example/}, a page of evil.example. An entry made of a scheme
  * alone ({@code https}) admits any authority, user information included.
  *
- * <p>Entries that can never admit the pages they name are refused when the list is made:
- * capitals in the scheme or host and a host that is not ASCII (Chromium shows URLs with a
- * lower-case scheme and host, in punycode), an entry ending in "/" (it admits the page at that
- * path itself but refuses every page below it), and the empty entry (it admits only an empty
- * URL, which is no page).
+ * <p>Entries that can never admit the pages they name are refused when the list is made,
+ * since Chromium never shows a URL written that way: capitals in the scheme or host and a host
+ * that is not ASCII (Chromium shows a lower-case scheme and host, in punycode), an IPv6 address
+ * not in its shortest form or brackets that hold none, a scheme's default port written out
+ * ({@code https://app.example.com:443}), an empty port ({@code http://localhost:}), a port
+ * that is no number as Chromium writes it, a space, control character or anything not ASCII
+ * elsewhere (Chromium percent-encodes them: {@code /caf%C3%A9}, not {@code /café}), an entry
+ * ending in "/" (it admits the page at that path itself but refuses every page below it), and
+ * the empty entry (it admits only an empty URL, which is no page).
  *
  * <p>Immutable and safe to share between threads.
  */
@@ -123,20 +127,19 @@ public final class OriginAllowlist {
     final int colon = entry.indexOf(':');
     final String scheme = colon < 0 ? entry : entry.substring(0, colon);
     if (hasCapital(scheme)) return "capitals in the scheme: Chromium shows it in lower case";
-    if (colon < 0 || !entry.startsWith("//", colon + 1)) return null;
-    final String host = hostOf(entry, colon + 3);
-    if (hasCapital(host)) return "capitals in the host: Chromium shows it in lower case";
-    for (int i = 0; i < host.length(); i++) {
-      if (host.charAt(i) > 0x7E) {
-        return "the host is not ASCII: Chromium shows it in punycode (xn--...)";
-      }
+    if (colon >= 0 && entry.startsWith("//", colon + 1)) {
+      final String problem = authorityProblem(scheme, authorityOf(entry, colon + 3));
+      if (problem != null) return problem;
     }
-    return null;
+    return characterProblem(entry);
   }
 
-  // The host of an authority starting at 'from': after any user information, up to a port,
-  // path, query or fragment.
-  private static String hostOf(String url, int from) {
+  /** The host of an entry's authority, and its port: null without a ":" after the host. */
+  private record Authority(String host, String port) {}
+
+  // The authority starting at 'from': after any user information, the host up to a port,
+  // path, query or fragment, then the port.
+  private static Authority authorityOf(String url, int from) {
     int end = from;
     while (end < url.length() && "/?#".indexOf(url.charAt(end)) < 0) end++;
     final int at = url.lastIndexOf('@', end - 1);
@@ -148,7 +151,78 @@ public final class OriginAllowlist {
     } else {
       while (hostEnd < end && url.charAt(hostEnd) != ':') hostEnd++;
     }
-    return url.substring(start, hostEnd);
+    final String port = hostEnd < end && url.charAt(hostEnd) == ':'
+        ? url.substring(hostEnd + 1, end) : null;
+    return new Authority(url.substring(start, hostEnd), port);
+  }
+
+  private static String authorityProblem(String scheme, Authority authority) {
+    final String host = authority.host();
+    if (host.startsWith("[")) {
+      final String shown = CanonicalUrl.ipv6Host(host);
+      if (shown == null) return "the brackets hold no IPv6 address";
+      if (!shown.equals(host)) return "Chromium shows this IPv6 address as " + shown;
+    }
+    if (hasCapital(host)) return "capitals in the host: Chromium shows it in lower case";
+    for (int i = 0; i < host.length(); i++) {
+      if (host.charAt(i) > 0x7E) {
+        return "the host is not ASCII: Chromium shows it in punycode (xn--...)";
+      }
+    }
+    return authority.port() == null ? null : portProblem(scheme, authority.port());
+  }
+
+  // A port as the entry writes it, after its ":"; Chromium shows a port only as a decimal
+  // number without leading zeros, and never the scheme's default port.
+  private static String portProblem(String scheme, String port) {
+    if (port.isEmpty()) {
+      return "an empty port: Chromium leaves the \":\" out, so no URL has it (without it the"
+          + " entry admits every port)";
+    }
+    for (int i = 0; i < port.length(); i++) {
+      if (port.charAt(i) < '0' || port.charAt(i) > '9') return "the port is not a number";
+    }
+    if (port.length() > 5 || Integer.parseInt(port) > 65535) return "the port is above 65535";
+    final int number = Integer.parseInt(port);
+    if (port.length() > 1 && port.charAt(0) == '0') {
+      return "Chromium shows this port as " + number;
+    }
+    if (number == CanonicalUrl.defaultPort(scheme)) {
+      return "the default port of " + scheme + ": Chromium leaves it out of the URL; leave it"
+          + " out of the entry";
+    }
+    return null;
+  }
+
+  // What Chromium never leaves as it is in a URL: it removes tabs and line breaks, and
+  // percent-encodes spaces, other control characters and everything that is not ASCII.
+  private static String characterProblem(String entry) {
+    for (int i = 0; i < entry.length(); i++) {
+      final char c = entry.charAt(i);
+      if (c <= 0x20 || c == 0x7F) {
+        return "a space or control character: Chromium removes or percent-encodes it";
+      }
+    }
+    for (int i = 0; i < entry.length(); i++) {
+      if (entry.charAt(i) > 0x7E) {
+        return "not ASCII: Chromium percent-encodes it, as in "
+            + LogText.quoted(percentEncoded(entry), LogText.LIMIT);
+      }
+    }
+    return null;
+  }
+
+  // The entry with each byte of what is not ASCII as %XX, as Chromium writes a path.
+  private static String percentEncoded(String entry) {
+    final StringBuilder out = new StringBuilder();
+    for (byte b : Utf8.encode(entry)) {
+      if (b >= 0) {
+        out.append((char) b);
+      } else {
+        out.append('%').append(String.format("%02X", b & 0xFF));
+      }
+    }
+    return out.toString();
   }
 
   private static boolean hasCapital(String text) {

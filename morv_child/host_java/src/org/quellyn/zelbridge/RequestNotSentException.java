@@ -1,8 +1,9 @@
 package org.quellyn.zelbridge;
 
 /**
- * A host request could not be sent: the host's {@link PageSender} threw (the cause), or the
- * timeout could not be scheduled. The page never saw the request.
+ * A host request could not be sent: the host's {@link PageSender} threw, or the scheduler of
+ * the timeouts refused the timeout; what either threw is the cause. The page never saw the
+ * request.
  */
 public final class RequestNotSentException extends HostRequestException {
   private static final long serialVersionUID = 1L;

@@ -5,6 +5,7 @@ import java.lang.invoke.VarHandle;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
 import java.nio.charset.StandardCharsets;
+import java.util.Arrays;
 
 /**
  * Standard UTF-8 with the bytes the renderer uses, not the JVM's own variants: an unpaired
@@ -18,12 +19,16 @@ final class Utf8 {
   // Chars converted at a time when writing into a buffer without an array (a direct buffer
   // over shared memory): enough to amortise the bulk put, small enough to stay in cache.
   private static final int CHUNK_CHARS = 4096;
-  // Eight bytes at a time when looking for an encoded U+FFFD.
+  // Eight bytes at a time when stepping over ASCII.
   private static final VarHandle LONGS =
       MethodHandles.byteArrayViewVarHandle(long[].class, ByteOrder.LITTLE_ENDIAN);
-  private static final long ONES = 0x0101010101010101L;
   private static final long HIGH_BITS = 0x8080808080808080L;
-  private static final long EF_BYTES = 0xEFEFEFEFEFEFEFEFL;
+  // Chars looked at one by one after a U+FFFD before the next is searched for in bulk.
+  private static final int NEAR = 256;
+  // EF BF BD compared one by one before a run of them is compared in blocks.
+  private static final int SHORT_RUN = 16;
+  // EF BF BD again and again: what a run of U+FFFD is compared with.
+  private static final byte[] REPLACEMENTS = replacements(1024);
 
   private Utf8() {}
 
@@ -129,54 +134,133 @@ final class Utf8 {
     }
     final String text = new String(array, offset, length, StandardCharsets.UTF_8);
     // The JDK replaces some ill-formed sequences (an encoded surrogate, for one) with fewer
-    // U+FFFD than CEF does. Well-formed bytes give exactly one U+FFFD per EF BF BD they hold
-    // and ill-formed ones at least one more, so counting tells whether the JDK's text is the
-    // one CEF gives, without decoding again. Only a renderer that writes ill-formed UTF-8 (a
-    // compromised one) gets the second decoding.
-    if (text.indexOf(REPLACEMENT) < 0
-        || countReplacements(text) == countEncodedReplacements(array, offset, length)) {
-      return text;
-    }
+    // U+FFFD than CEF does, but every ill-formed part with at least one. So the JDK's text is
+    // CEF's when each of its U+FFFD stands where the bytes hold EF BF BD; only a renderer
+    // that writes ill-formed UTF-8 (a compromised one) gets the second decoding.
+    final int first = text.indexOf(REPLACEMENT);
+    if (first < 0 || replacementsAreEncoded(text, first, array, offset, length)) return text;
     return decodeReplacingMaximalSubparts(array, offset, length);
   }
 
-  private static int countReplacements(String text) {
-    int count = 0;
-    for (int at = text.indexOf(REPLACEMENT); at >= 0; at = text.indexOf(REPLACEMENT, at + 1)) {
-      count++;
+  /**
+   * Whether every U+FFFD in the JDK's decoding of bytes [offset, offset + length), from the
+   * one at {@code first} on, was EF BF BD there. Text and bytes are walked together: what lies
+   * between two U+FFFD came from well-formed bytes (the JDK gives U+FFFD for every ill-formed
+   * part), so it is only measured; a run of EF BF BD is compared in bulk, and where U+FFFD
+   * thin out the next one is searched for in bulk and the bytes before it stepped over. Past
+   * the last U+FFFD nothing is looked at.
+   */
+  static boolean replacementsAreEncoded(String text, int first, byte[] bytes, int offset,
+      int length) {
+    final int end = offset + length;
+    final int chars = text.length();
+    int at = stepOver(bytes, offset, end, first);
+    int i = first;
+    while (at >= 0) {
+      // text[i] is U+FFFD: EF BF BD must stand at its place, and a run of them in bulk.
+      if (!isEncodedReplacement(bytes, at, end)) return false;
+      at += 3;
+      i++;
+      if (i < chars && text.charAt(i) == REPLACEMENT) {
+        final int run = encodedReplacements(bytes, at, end);
+        if (run > chars - i) return false;
+        at += 3 * run;
+        i += run;
+      }
+      // Up to the next U+FFFD, chars that came from well-formed bytes: measured one by one
+      // while it may be near, then found in bulk and stepped over.
+      final int near = Math.min(chars, i + NEAR);
+      for (; i < near; i++) {
+        final char c = text.charAt(i);
+        if (c == REPLACEMENT) break;
+        at += c < 0x80 ? 1 : c < 0x800 || Character.isSurrogate(c) ? 2 : 3;
+      }
+      if (i == chars) return at == end;
+      if (i == near) {
+        if (isAscii(bytes, at, end)) return at <= end;
+        final int next = text.indexOf(REPLACEMENT, i);
+        if (next < 0) return at <= end;
+        at = stepOver(bytes, at, end, next - i);
+        i = next;
+      }
     }
-    return count;
+    return false;
   }
 
-  /** How many times EF BF BD occurs in bytes [offset, offset + length). */
-  static int countEncodedReplacements(byte[] bytes, int offset, int length) {
-    final int end = offset + length;
-    int count = 0;
-    int i = offset;
-    // Blocks of 32 without an EF byte are skipped whole, looked at eight bytes at a time.
-    for (; i + 32 <= end; i += 32) {
-      if ((efBytes(bytes, i) | efBytes(bytes, i + 8) | efBytes(bytes, i + 16)
-          | efBytes(bytes, i + 24)) == 0) {
+  /**
+   * Where the well-formed bytes from {@code at} that decode to {@code chars} UTF-16 chars
+   * end; -1 when they do not end at a character there.
+   */
+  static int stepOver(byte[] bytes, int at, int end, int chars) {
+    int left = chars;
+    while (left > 0 && at < end) {
+      if (left >= 8 && at + 8 <= end && ((long) LONGS.get(bytes, at) & HIGH_BITS) == 0) {
+        at += 8;
+        left -= 8;
         continue;
       }
-      for (int j = i; j < i + 32; j++) {
-        if (isEncodedReplacement(bytes, j, end)) count++;
+      final int lead = bytes[at] & 0xFF;
+      if (lead < 0x80) {
+        at += 1;
+        left -= 1;
+      } else if (lead < 0xE0) {
+        at += 2;
+        left -= 1;
+      } else if (lead < 0xF0) {
+        at += 3;
+        left -= 1;
+      } else {
+        at += 4;
+        left -= 2;  // a pair of surrogates
       }
     }
-    for (; i < end; i++) {
-      if (isEncodedReplacement(bytes, i, end)) count++;
-    }
-    return count;
+    return left == 0 && at <= end ? at : -1;
   }
 
-  /** Not 0 when one of the eight bytes at {@code at} is EF (its bytes in x are then zero). */
-  private static long efBytes(byte[] bytes, int at) {
-    final long x = (long) LONGS.get(bytes, at) ^ EF_BYTES;
-    return (x - ONES) & ~x & HIGH_BITS;
+  /** How many EF BF BD follow each other from {@code at}. */
+  static int encodedReplacements(byte[] bytes, int at, int end) {
+    int count = 0;
+    // Most runs are short: the first few by hand, a long one in blocks.
+    while (count < SHORT_RUN) {
+      if (!isEncodedReplacement(bytes, at, end)) return count;
+      count++;
+      at += 3;
+    }
+    while (true) {
+      final int block = Math.min(REPLACEMENTS.length, (end - at) / 3 * 3);
+      final int differs = Arrays.mismatch(bytes, at, at + block, REPLACEMENTS, 0, block);
+      if (differs >= 0) return count + differs / 3;
+      count += block / 3;
+      at += block;
+      if (block < REPLACEMENTS.length) return count;
+    }
+  }
+
+  private static byte[] replacements(int count) {
+    final byte[] out = new byte[3 * count];
+    for (int i = 0; i < out.length; i += 3) {
+      out[i] = (byte) 0xEF;
+      out[i + 1] = (byte) 0xBF;
+      out[i + 2] = (byte) 0xBD;
+    }
+    return out;
+  }
+
+  /** Whether bytes [at, end) are all ASCII, looked at eight at a time. */
+  static boolean isAscii(byte[] bytes, int at, int end) {
+    for (; at + 32 <= end; at += 32) {
+      final long high = (long) LONGS.get(bytes, at) | (long) LONGS.get(bytes, at + 8)
+          | (long) LONGS.get(bytes, at + 16) | (long) LONGS.get(bytes, at + 24);
+      if ((high & HIGH_BITS) != 0) return false;
+    }
+    for (; at < end; at++) {
+      if (bytes[at] < 0) return false;
+    }
+    return true;
   }
 
   private static boolean isEncodedReplacement(byte[] bytes, int at, int end) {
-    return bytes[at] == (byte) 0xEF && at + 2 < end && bytes[at + 1] == (byte) 0xBF
+    return at + 2 < end && bytes[at] == (byte) 0xEF && bytes[at + 1] == (byte) 0xBF
         && bytes[at + 2] == (byte) 0xBD;
   }
 

@@ -6,13 +6,14 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.HashMap;
 import java.util.LinkedHashMap;
+import java.util.LinkedHashSet;
 import java.util.List;
 import java.util.Map;
 import java.util.Objects;
+import java.util.Set;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.Executor;
-import java.util.concurrent.RejectedExecutionException;
 import java.util.concurrent.ScheduledExecutorService;
 import java.util.concurrent.ScheduledFuture;
 import java.util.concurrent.TimeUnit;
@@ -32,9 +33,10 @@ import java.util.concurrent.TimeUnit;
  * threads at once. Handlers run on the thread that called {@link #receive}. A host request's
  * future completes on the thread that received its answer, on the thread that called {@link
  * #pageGone} or {@link #close}, or, at its timeout, on a thread of the library's own (or of
- * the executor given for that), never on the timer thread; stages added with the non-async
- * methods of {@link CompletableFuture} run there too. No lock is held while a handler, the
- * sender or a future's stages run, so each of them may call back into this object.
+ * the executor given for that; on the timer thread only if that executor refuses the task);
+ * stages added with the non-async methods of {@link CompletableFuture} run there too. No lock
+ * is held while a handler, the sender or a future's stages run, so each of them may call back
+ * into this object.
  *
  * @param <P> the host's page key
  */
@@ -127,9 +129,12 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
 
   private final Object lock = new Object();
   // Guarded by lock: the waiting host requests of each page, in the order they were made (a
-  // page has an entry only while it has some), and the current document of each page that
-  // made page requests since its last pageGone.
+  // page has an entry only while it has some); the timed-out ones whose completion was handed
+  // to the completions executor and has not run yet, so that pageGone and close can still end
+  // them should that executor never run it; and the current document of each page that made
+  // page requests since its last pageGone.
   private final Map<P, Map<Integer, Waiting>> waiting = new HashMap<>();
+  private final Map<P, Set<Waiting>> handedOver = new HashMap<>();
   private final Map<P, PageDocument> documents = new HashMap<>();
   private final HostRequestIds ids;
   private boolean closed;
@@ -143,6 +148,8 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
     final Duration timeout;
     final CompletableFuture<String> future = new CompletableFuture<>();
     volatile ScheduledFuture<?> timer;
+    // Set under lock when the timeout came.
+    RequestTimeoutException timedOut;
 
     Waiting(P page, int id, byte[] channel, String channelName, Duration timeout) {
       this.page = page;
@@ -192,8 +199,10 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
    *
    * @param sender the glue that sends a built message to a page
    * @param timeouts the scheduler of the timeouts
-   * @param completions where timed-out futures complete; if it refuses a task, the future
-   *     completes on the timer's thread instead
+   * @param completions where timed-out futures complete; it must run or refuse every task it
+   *     is given. If it refuses one (throws anything at all), that future completes on the
+   *     timer's thread instead; one it drops without running it completes only when {@link
+   *     #pageGone} or {@link #close} comes
    */
   public ZelBridgeHost(PageSender<P> sender, ScheduledExecutorService timeouts,
       Executor completions) {
@@ -512,7 +521,8 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
    * PageErrorException} (the page's error text, e.g. "NO_HANDLER:prefs"), {@link
    * RequestTimeoutException} after {@code timeout}, {@link PageGoneException} at once when
    * the host reports the page gone ({@link #pageGone}), {@link RequestNotSentException} (the
-   * {@link PageSender} threw anything at all) or {@link UnreadableAnswerException}. Cancelling
+   * {@link PageSender} or the scheduler of the timeouts threw anything at all) or {@link
+   * UnreadableAnswerException}. Cancelling
    * the future releases the request's entry and timer; the page still got the request.
    *
    * @param page the page key
@@ -549,8 +559,10 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
     // returns, or from inside it.
     try {
       request.timer = timeouts.schedule(() -> expire(request), nanos(timeout), TimeUnit.NANOSECONDS);
-    } catch (RejectedExecutionException e) {
-      fail(request, new RequestNotSentException(page, request.id, channel, e));
+    } catch (Throwable refused) {
+      // Whatever the scheduler throws (shut down, or a host's own that fails otherwise): a
+      // request without a timeout is not sent at all.
+      fail(request, new RequestNotSentException(page, request.id, channel, refused));
       return request.future;
     }
     if (request.future.isDone()) {
@@ -577,15 +589,21 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
   // On the timer's thread, which must stay free for every other timeout: the future and the
   // stages the host hung on it (a retry that blocks, say) run elsewhere.
   private void expire(Waiting request) {
-    synchronized (lock) {
-      if (!removeWaiting(request)) return;
-    }
     final RequestTimeoutException why = new RequestTimeoutException(request.page, request.id,
         request.channelName, request.timeout);
+    synchronized (lock) {
+      if (!removeWaiting(request)) return;
+      // Kept until the future completes: an executor that drops the task instead of running
+      // it would otherwise leave the future to nothing at all.
+      request.timedOut = why;
+      handedOver.computeIfAbsent(request.page, p -> new LinkedHashSet<>()).add(request);
+    }
     try {
       completions.execute(() -> request.future.completeExceptionally(why));
-    } catch (RejectedExecutionException e) {
-      request.future.completeExceptionally(why);  // better here than never
+    } catch (Throwable refused) {
+      // Refused, however the executor says so: better completed here than never.
+      why.addSuppressed(refused);
+      request.future.completeExceptionally(why);
     }
   }
 
@@ -600,8 +618,15 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
   private void release(Waiting request) {
     synchronized (lock) {
       removeWaiting(request);
+      forgetHandedOver(request);
     }
     request.cancelTimer();
+  }
+
+  // Holding lock.
+  private void forgetHandedOver(Waiting request) {
+    final Set<Waiting> set = handedOver.get(request.page);
+    if (set != null && set.remove(request) && set.isEmpty()) handedOver.remove(request.page);
   }
 
   // Holding lock. False when the request was no longer waiting.
@@ -627,12 +652,15 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
    */
   public int pageGone(P page) {
     final Map<Integer, Waiting> table;
+    final Set<Waiting> timedOut;
     final PageDocument document;
     synchronized (lock) {
       table = waiting.remove(page);
+      timedOut = handedOver.remove(page);
       document = documents.remove(page);
     }
     if (document != null) document.end();
+    completeTimedOut(timedOut == null ? List.of() : timedOut);
     return failAll(table == null ? List.of() : table.values(), "the page went away before it answered");
   }
 
@@ -658,13 +686,23 @@ public final class ZelBridgeHost<P> implements AutoCloseable {
   @Override
   public void close() {
     final List<Waiting> all = new ArrayList<>();
+    final List<Waiting> timedOut = new ArrayList<>();
     synchronized (lock) {
       if (closed) return;
       closed = true;
       for (Map<Integer, Waiting> table : waiting.values()) all.addAll(table.values());
       waiting.clear();
+      for (Set<Waiting> set : handedOver.values()) timedOut.addAll(set);
+      handedOver.clear();
     }
+    completeTimedOut(timedOut);
     failAll(all, "the bridge host was closed before the page answered");
+  }
+
+  // Timed-out requests whose completion the executor has not run (yet, or ever): they end
+  // here, with their timeout; the executor's task then finds them done.
+  private void completeTimedOut(Iterable<Waiting> requests) {
+    for (Waiting request : requests) request.future.completeExceptionally(request.timedOut);
   }
 
   private int failAll(Iterable<Waiting> requests, String why) {

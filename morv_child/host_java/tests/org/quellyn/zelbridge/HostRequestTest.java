@@ -13,12 +13,16 @@ import java.lang.reflect.UndeclaredThrowableException;
 import java.time.Duration;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.ArrayBlockingQueue;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.ExecutionException;
+import java.util.concurrent.Executor;
+import java.util.concurrent.RejectedExecutionException;
 import java.util.concurrent.ScheduledExecutorService;
 import java.util.concurrent.ScheduledFuture;
 import java.util.concurrent.ScheduledThreadPoolExecutor;
+import java.util.concurrent.ThreadPoolExecutor;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicReference;
 import java.util.function.Function;
@@ -366,6 +370,120 @@ class HostRequestTest {
     } finally {
       timer.shutdownNow();
     }
+  }
+
+  /** A host's timer whose tasks the test runs itself, on a thread of its choice. */
+  private static final class ManualTimer extends ScheduledThreadPoolExecutor {
+    final List<Runnable> tasks = new ArrayList<>();
+
+    ManualTimer() {
+      super(1);
+      setRemoveOnCancelPolicy(true);
+    }
+
+    @Override
+    public ScheduledFuture<?> schedule(Runnable task, long delay, TimeUnit unit) {
+      tasks.add(task);
+      return super.schedule(() -> { }, 1, TimeUnit.DAYS);
+    }
+
+    /** Runs the timeouts scheduled so far on a thread named "timer", and waits for them. */
+    void fire() throws InterruptedException {
+      final Thread timer = new Thread(() -> tasks.forEach(Runnable::run), "timer");
+      timer.start();
+      timer.join();
+    }
+  }
+
+  private enum Ends { AT_THE_TIMEOUT, AT_PAGE_GONE, AT_CLOSE }
+
+  private record Completions(String why, Executor executor, Ends ends) {}
+
+  @Test
+  void aTimedOutRequestEndsWhateverTheHostsExecutorDoesWithItsCompletion() throws Exception {
+    final ThreadPoolExecutor discarding = new ThreadPoolExecutor(
+        1, 1, 1, TimeUnit.SECONDS, new ArrayBlockingQueue<>(1),
+        new ThreadPoolExecutor.DiscardPolicy());
+    discarding.shutdown();  // refuses every task, silently as its policy says
+    final List<Completions> cases = List.of(
+        new Completions("refuses with RejectedExecutionException", task -> {
+          throw new RejectedExecutionException("full");
+        }, Ends.AT_THE_TIMEOUT),
+        new Completions("refuses with another runtime exception", task -> {
+          throw new IllegalStateException("event loop closed");
+        }, Ends.AT_THE_TIMEOUT),
+        new Completions("refuses with an error", task -> {
+          throw new OutOfMemoryError("unable to create native thread");
+        }, Ends.AT_THE_TIMEOUT),
+        // Breaks its contract; what the host's own calls can still end, they end.
+        new Completions("drops it silently, then the page goes", discarding, Ends.AT_PAGE_GONE),
+        new Completions("drops it silently, then the host closes", discarding, Ends.AT_CLOSE));
+    final List<String> wrong = new ArrayList<>();
+    for (Completions c : cases) {
+      final ManualTimer timer = new ManualTimer();
+      try {
+        final ZelBridgeHost<String> own = new ZelBridgeHost<>(sender, timer, c.executor());
+        final CompletableFuture<String> future = own.request("p", "c", "q", Duration.ofMillis(10));
+        final AtomicReference<String> completedOn = new AtomicReference<>();
+        future.whenComplete((v, e) -> completedOn.set(Thread.currentThread().getName()));
+        timer.fire();
+        if (own.waitingRequests("p") != 0) wrong.add(c.why() + ": still waiting after the timeout");
+        if (future.isDone() != (c.ends() == Ends.AT_THE_TIMEOUT)) {
+          wrong.add(c.why() + ": done at the timeout: " + future.isDone());
+        }
+        if (c.ends() == Ends.AT_PAGE_GONE) own.pageGone("p");
+        own.close();
+        final String expectedThread = c.ends() == Ends.AT_THE_TIMEOUT ? "timer"
+            : Thread.currentThread().getName();
+        if (!expectedThread.equals(completedOn.get())) {
+          wrong.add(c.why() + ": completed on " + completedOn.get());
+        }
+        final Throwable failure = future.handle((v, e) -> e).getNow(null);
+        if (!(failure instanceof RequestTimeoutException)) {
+          wrong.add(c.why() + ": ended with " + failure);
+        } else if (c.ends() == Ends.AT_THE_TIMEOUT && failure.getSuppressed().length != 1) {
+          wrong.add(c.why() + ": the refusal is not kept with the timeout");
+        }
+      } finally {
+        timer.shutdownNow();
+      }
+    }
+    assertEquals(List.of(), wrong);
+  }
+
+  private record Schedulers(String why, Throwable thrown) {}
+
+  @Test
+  void aSchedulerThatRefusesTheTimeoutLeavesNothingWaiting() {
+    final List<Schedulers> cases = List.of(
+        new Schedulers("RejectedExecutionException", new RejectedExecutionException("shut down")),
+        new Schedulers("another runtime exception", new IllegalStateException("closed")),
+        new Schedulers("an error", new OutOfMemoryError("unable to create native thread")));
+    final List<String> wrong = new ArrayList<>();
+    for (Schedulers c : cases) {
+      final ScheduledThreadPoolExecutor refusing = new ScheduledThreadPoolExecutor(1) {
+        @Override
+        public ScheduledFuture<?> schedule(Runnable task, long delay, TimeUnit unit) {
+          throw sneaky(c.thrown());
+        }
+      };
+      try (ZelBridgeHost<String> own = new ZelBridgeHost<>(sender, refusing)) {
+        try {
+          final CompletableFuture<String> future = own.request("p", "c", "q", LONG);
+          final Throwable failure = future.handle((v, e) -> e).getNow(null);
+          if (!(failure instanceof RequestNotSentException) || failure.getCause() != c.thrown()) {
+            wrong.add(c.why() + ": the future did not fail with RequestNotSentException: " + failure);
+          }
+        } catch (Throwable thrown) {
+          wrong.add(c.why() + ": request threw " + thrown);
+        }
+        if (own.waitingRequests("p") != 0) wrong.add(c.why() + ": left waiting with no timer");
+        if (!sender.take().isEmpty()) wrong.add(c.why() + ": sent without a timeout");
+      } finally {
+        refusing.shutdownNow();
+      }
+    }
+    assertEquals(List.of(), wrong);
   }
 
   @Test

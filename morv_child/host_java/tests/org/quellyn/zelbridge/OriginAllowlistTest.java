@@ -167,6 +167,100 @@ class OriginAllowlistTest {
     }
   }
 
+  private record NeverShown(String why, String entry, List<String> urlsMeant, String problem) {}
+
+  @Test
+  void entriesWrittenAsChromiumNeverShowsAUrlAreReportedToo() {
+    // Chromium drops a scheme's default port and an empty port, writes ports and IPv6
+    // addresses in one form only, and percent-encodes what is not ASCII: an entry written
+    // otherwise matches none of the URLs it names.
+    final List<NeverShown> table = List.of(
+        new NeverShown("the https default port written out", "https://app.example.com:443",
+            List.of("https://app.example.com/", "https://app.example.com/index.html"),
+            "default port of https"),
+        new NeverShown("the http default port written out", "http://localhost:80",
+            List.of("http://localhost/", "http://localhost/app"), "default port of http"),
+        new NeverShown("the default port before a path", "https://app.example.com:443/app",
+            List.of("https://app.example.com/app"), "default port of https"),
+        new NeverShown("an empty port, meant as every port", "http://localhost:",
+            List.of("http://localhost/", "http://localhost:5173/", "http://localhost:3000/x"),
+            "empty port"),
+        new NeverShown("a port with a leading zero", "http://localhost:08080",
+            List.of("http://localhost:8080/"), "as 8080"),
+        new NeverShown("a wildcard meant as every port", "http://localhost:*",
+            List.of("http://localhost:5173/"), "not a number"),
+        new NeverShown("a port above the largest", "http://localhost:65536",
+            List.of(), "above 65535"),
+        new NeverShown("an IPv6 address written out in full", "http://[0:0:0:0:0:0:0:1]:8080",
+            List.of("http://[::1]:8080/"), "as [::1]"),
+        new NeverShown("an IPv6 address in capitals", "http://[::ABCD]",
+            List.of("http://[::abcd]/"), "as [::abcd]"),
+        new NeverShown("brackets around no address", "http://[zz]:8080", List.of(),
+            "no IPv6 address"),
+        new NeverShown("a path that is not ASCII", "https://app.example.com/caf\u00e9",
+            List.of("https://app.example.com/caf%C3%A9", "https://app.example.com/caf%C3%A9/menu"),
+            "\"https://app.example.com/caf%C3%A9\""),
+        new NeverShown("a query that is not ASCII", "https://app.example.com/?q=\u00fc",
+            List.of("https://app.example.com/?q=%C3%BC"), "not ASCII"),
+        new NeverShown("a space in the path", "https://app.example.com/my app",
+            List.of("https://app.example.com/my%20app"), "space or control"),
+        new NeverShown("a tab that Chromium removes", "https://app.example.com/a\tb",
+            List.of("https://app.example.com/ab"), "space or control"));
+    final List<String> wrong = new ArrayList<>();
+    for (NeverShown n : table) {
+      for (String url : n.urlsMeant()) {
+        assertFalse(OriginAllowlist.entryMatches(n.entry(), url), n.why() + ": " + url);
+      }
+      try {
+        OriginAllowlist.of(n.entry());
+        wrong.add(n.why() + ": accepted silently: " + n.entry());
+      } catch (IllegalArgumentException expected) {
+        // Reported when the list is made, with why.
+        if (!expected.getMessage().contains(n.problem())) {
+          wrong.add(n.why() + ": " + expected.getMessage());
+        }
+      }
+    }
+    assertEquals(List.of(), wrong, "entries that admit none of their pages");
+    // What Chromium does show is accepted, ports and addresses included.
+    for (String fine : List.of("https://app.example.com:8443", "http://localhost:5173/app",
+        "http://localhost:0", "ftp://files.example:2121", "https://[2001:db8::1]:8443",
+        "http://[::ffff:c0a8:1]", "https://app.example.com/caf%C3%A9", "wss://app.example.com:80",
+        "mailto:someone@example.com", "https://user@app.example.com:8443/x?y#z")) {
+      assertEquals(List.of(fine), OriginAllowlist.of(fine).entries(), fine);
+    }
+  }
+
+  private record Address(String written, String shown) {}
+
+  @Test
+  void exactOriginsTakeAnIpv6AddressInAnyFormAndNothingElseInBrackets() {
+    for (String notAnOrigin : List.of("http://[]", "http://[zz]", "http://[::1", "http://[:::1]",
+        "http://[1:2:3:4:5:6:7:8:9]", "http://[1:2:3:4:5:6:7]", "http://[1::2::3]",
+        "http://[12345::1]", "http://[::1%25eth0]", "http://[1.2.3.4]", "http://[::1.2.3]",
+        "http://[::01.2.3.4]", "http://[::256.0.0.1]", "http://[1:2:3:4:5:6:7:1.2.3.4]",
+        "http://[::1]x", "http://[::1]:", "http://[::1:]")) {
+      assertThrows(IllegalArgumentException.class, () -> ExactOrigins.of(notAnOrigin), notAnOrigin);
+    }
+    final List<Address> forms = List.of(
+        new Address("[::1]", "[::1]"),
+        new Address("[0:0:0:0:0:0:0:1]", "[::1]"),
+        new Address("[::]", "[::]"),
+        new Address("[1::]", "[1::]"),
+        new Address("[2001:DB8::0001]", "[2001:db8::1]"),
+        new Address("[1:0:0:2:0:0:0:3]", "[1:0:0:2::3]"),     // the longest run of zeros
+        new Address("[1:0:0:2:0:0:3:4]", "[1::2:0:0:3:4]"),   // the first of two as long
+        new Address("[1:2:3:4:5:6:0:8]", "[1:2:3:4:5:6:0:8]"),  // one zero alone stays
+        new Address("[::ffff:192.168.0.1]", "[::ffff:c0a8:1]"),
+        new Address("[1:2:3:4:5:6:1.2.3.4]", "[1:2:3:4:5:6:102:304]"));
+    for (Address a : forms) {
+      final ExactOrigins origins = ExactOrigins.of("http://" + a.written() + ":8080");
+      assertEquals(List.of("http://" + a.shown() + ":8080"), origins.entries(), a.written());
+      assertTrue(origins.allows("http://" + a.shown() + ":8080/x"), a.written());
+      assertFalse(origins.allows("http://" + a.shown() + ":8081/x"), a.written());
+    }
+  }
+
   @Test
   void noUrlAtAllIsNotAllowed() {
     assertFalse(OriginAllowlist.of("https").allows(null));

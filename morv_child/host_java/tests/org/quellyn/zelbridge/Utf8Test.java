@@ -2,11 +2,13 @@ package org.quellyn.zelbridge;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.quellyn.zelbridge.Wire.hex;
 
 import java.nio.ByteBuffer;
 import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.Random;
 import org.junit.jupiter.api.Test;
@@ -137,16 +139,103 @@ class Utf8Test {
   }
 
   @Test
-  void countingEncodedReplacementsFindsThemAcrossEveryBlockBoundary() {
-    for (int at = 0; at < 24; at++) {
-      final byte[] bytes = new byte[32];
-      java.util.Arrays.fill(bytes, (byte) 'a');
-      System.arraycopy(hex(FFFD), 0, bytes, at, 3);
-      assertEquals(1, Utf8.countEncodedReplacements(bytes, 0, bytes.length), "at " + at);
-      assertEquals(at == 0 ? 0 : 1, Utf8.countEncodedReplacements(bytes, 1, bytes.length - 1), "from 1, at " + at);
-      assertEquals(0, Utf8.countEncodedReplacements(bytes, at + 1, bytes.length - at - 1), "after it");
+  void longStretchesOfWellAndIllFormedBytesDecodeAsCefDoes() {
+    // The same, with fragments repeated into long stretches: runs of U+FFFD compared in
+    // blocks, ASCII and other text stepped over between U+FFFD far apart, ill-formed bytes
+    // far after the last U+FFFD.
+    final List<byte[]> wellFormed = List.of(hex("41"), hex("C3A9"), hex("E282AC"), hex("F09F9880"),
+        hex(FFFD));
+    final List<byte[]> illFormed = List.of(hex("ED A0 80"), hex("C0"), hex("80"), hex("EF BF"),
+        hex("F0 90 80"));
+    final Random random = new Random(13);
+    for (int round = 0; round < 3000; round++) {
+      final java.io.ByteArrayOutputStream out = new java.io.ByteArrayOutputStream();
+      for (int i = random.nextInt(8); i >= 0; i--) {
+        // Well-formed stretches, short or long, and now and then one flaw.
+        if (random.nextInt(4) == 0) {
+          out.writeBytes(illFormed.get(random.nextInt(illFormed.size())));
+          continue;
+        }
+        final byte[] fragment = wellFormed.get(random.nextInt(wellFormed.size()));
+        for (int t = random.nextInt(random.nextBoolean() ? 20 : 3000); t >= 0; t--) out.writeBytes(fragment);
+      }
+      final byte[] bytes = out.toByteArray();
+      final String expected = Utf8.decodeReplacingMaximalSubparts(bytes, 0, bytes.length);
+      assertEquals(expected, Utf8.decode(ByteBuffer.wrap(bytes), 0, bytes.length), "round " + round);
+      final ByteBuffer direct = ByteBuffer.allocateDirect(bytes.length).put(bytes);
+      assertEquals(expected, Utf8.decode(direct, 0, bytes.length), "round " + round + " (direct)");
     }
-    assertEquals(0, Utf8.countEncodedReplacements(hex("EF BF"), 0, 2), "cut short");
+  }
+
+  private record Flaw(String why, String before, String flaw, String after) {}
+
+  @Test
+  void illFormedBytesFarFromAnyReplacementAreStillFound() {
+    final String ascii = "61".repeat(5000);
+    final String text = "C3A9 E282AC ".repeat(2000);
+    final List<Flaw> flaws = List.of(
+        new Flaw("one U+FFFD, then ASCII, then an encoded surrogate", FFFD + ascii, "ED A0 80", ascii),
+        new Flaw("one U+FFFD, then other text, then an encoded surrogate", FFFD + text, "ED A0 80", text),
+        new Flaw("a long run of U+FFFD, then an encoded surrogate", FFFD.repeat(5000), "ED A0 80", ""),
+        new Flaw("a long run of U+FFFD cut short", FFFD.repeat(3000), "EF BF", ascii),
+        new Flaw("U+FFFD and ASCII in turns, then a lone trail byte", (FFFD + "61").repeat(3000), "80", ""),
+        new Flaw("an encoded surrogate before one U+FFFD", ascii, "ED A0 80", ascii + FFFD + ascii),
+        new Flaw("U+FFFD at both ends, an overlong form between", FFFD + ascii, "C0 AF", ascii + FFFD));
+    for (Flaw f : flaws) {
+      final byte[] bytes = hex(f.before() + f.flaw() + f.after());
+      final String jdk = new String(bytes, StandardCharsets.UTF_8);
+      assertFalse(Utf8.replacementsAreEncoded(jdk, jdk.indexOf('\uFFFD'), bytes, 0, bytes.length),
+          f.why());
+      assertEquals(Utf8.decodeReplacingMaximalSubparts(bytes, 0, bytes.length),
+          Utf8.decode(ByteBuffer.wrap(bytes), 0, bytes.length), f.why());
+      // Without the flaw, the same bytes are taken as the JDK decoded them.
+      final byte[] sound = hex(f.before() + f.after());
+      final String soundText = new String(sound, StandardCharsets.UTF_8);
+      assertTrue(Utf8.replacementsAreEncoded(soundText, soundText.indexOf('\uFFFD'), sound, 0,
+          sound.length), f.why() + ", without the flaw");
+    }
+  }
+
+  private record Run(String why, int replacements, String after) {}
+
+  @Test
+  void runsOfEncodedReplacementsAreCountedAcrossEveryBoundary() {
+    // One by one up to 16, then in blocks of 1024: both sides of each, then text, a cut-short
+    // one, or the end.
+    final List<Run> runs = new ArrayList<>();
+    for (int count : new int[] {0, 1, 15, 16, 17, 1023, 1024, 1025, 1040, 2048, 2049}) {
+      runs.add(new Run(count + " then ASCII", count, "61"));
+      runs.add(new Run(count + " then EF BF", count, "EF BF"));
+      runs.add(new Run(count + " then the end", count, ""));
+    }
+    for (Run r : runs) {
+      final byte[] bytes = hex("61" + FFFD.repeat(r.replacements()) + r.after());
+      assertEquals(r.replacements(), Utf8.encodedReplacements(bytes, 1, bytes.length), r.why());
+      assertEquals(r.replacements(), Utf8.encodedReplacements(bytes, 1, 1 + 3 * r.replacements()),
+          r.why() + ", ending with the run");
+    }
+  }
+
+  @Test
+  void asciiIsToldApartAcrossEveryBlock() {
+    for (int at = 0; at < 70; at++) {
+      final byte[] bytes = new byte[70];
+      java.util.Arrays.fill(bytes, (byte) 'a');
+      bytes[at] = (byte) 0xC3;
+      assertFalse(Utf8.isAscii(bytes, 0, bytes.length), "a non-ASCII byte at " + at);
+      assertTrue(Utf8.isAscii(bytes, at + 1, bytes.length), "from after it");
+      assertTrue(Utf8.isAscii(bytes, 0, at), "up to it");
+    }
+  }
+
+  @Test
+  void steppingOverCharsEndsAtTheirLastByte() {
+    final byte[] bytes = hex("61".repeat(20) + "C3A9 E282AC F09F9880" + "62".repeat(9));
+    assertEquals(20, Utf8.stepOver(bytes, 0, bytes.length, 20));
+    assertEquals(29, Utf8.stepOver(bytes, 0, bytes.length, 24), "2 + 3 + 4 bytes for 4 chars");
+    assertEquals(38, Utf8.stepOver(bytes, 0, bytes.length, 33));
+    assertEquals(-1, Utf8.stepOver(bytes, 0, bytes.length, 23), "half of a pair");
+    assertEquals(-1, Utf8.stepOver(bytes, 0, bytes.length, 34), "past the end");
   }
 
   @Test

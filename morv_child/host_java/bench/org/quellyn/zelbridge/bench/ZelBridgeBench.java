@@ -24,8 +24,10 @@ import org.quellyn.zelbridge.ZelWire;
  *       {@code ByteBuffer.put} of the same bytes into it; target at least 0.8;
  *   <li>decoding a 1 MiB text with many non-ASCII characters from a direct buffer against
  *       {@code new String(bytes, UTF_8)}; target at least 0.8;
- *   <li>the same for that text with one U+FFFD in it, which any page can send; target at least
- *       0.8;
+ *   <li>the same for that text with one U+FFFD in it, which any page can send, for a text of
+ *       U+FFFD only and for ASCII with one U+FFFD; target at least 0.8 each;
+ *   <li>the same for a text with U+FFFD close together among other characters, where each
+ *       character is looked at; no target: what the check costs at its most;
  *   <li>a host request's round trip (request built and sent, answered on another thread, the
  *       answer decoded and the future completed) against a bare {@link CompletableFuture}
  *       handed to another thread the same way and completed there; no target: the library's
@@ -57,6 +59,12 @@ public final class ZelBridgeBench {
     bench.encodeBinary();
     bench.decodeText("decode a 1 MiB text (non-ASCII) from a direct buffer", false);
     bench.decodeText("decode a 1 MiB text (non-ASCII, one U+FFFD)", true);
+    // Texts a page may send just as well: U+FFFD throughout, or once in plain ASCII.
+    bench.decodeMib("decode a 1 MiB text (U+FFFD only)", "\uFFFD".repeat(MIB / 3), ">= 0.8");
+    bench.decodeMib("decode a 1 MiB text (ASCII, one U+FFFD)", "\uFFFD" + "x".repeat(MIB), ">= 0.8");
+    // The costliest to check: U+FFFD close together among other characters, each looked at.
+    bench.decodeMib("decode a 1 MiB text (U+FFFD after every 9 ASCII)",
+        ("x".repeat(9) + "\uFFFD").repeat(MIB / 12), "");
     bench.roundTrip();
   }
 
@@ -115,7 +123,12 @@ public final class ZelBridgeBench {
     final String alphabet = "abc d\u00e9f\u00fc\u00df\u20ac\u4e2d\u6587 \u0436\u0437";
     while (text.length() < 700_000) text.append(alphabet.charAt(random.nextInt(alphabet.length())));
     if (replacement) text.setCharAt(1000, '\uFFFD');
-    final byte[] utf8 = text.toString().getBytes(StandardCharsets.UTF_8);
+    decodeMib(figure, text.toString(), ">= 0.8");
+  }
+
+  /** Decodes the text's first MiB of UTF-8 (cut at a character, padded with ASCII). */
+  private void decodeMib(String figure, String text, String target) throws Exception {
+    final byte[] utf8 = text.getBytes(StandardCharsets.UTF_8);
     final byte[] mib = new byte[MIB];
     System.arraycopy(utf8, 0, mib, 0, Math.min(utf8.length, MIB));
     // Cut at a character boundary, then pad with ASCII to exactly 1 MiB.
@@ -129,7 +142,7 @@ public final class ZelBridgeBench {
     final long[] times = best(() -> sink[0] = ZelWire.decode(region).payloadText(),
         () -> sink[1] = new String(mib, StandardCharsets.UTF_8));
     if (!sink[0].equals(sink[1])) throw new AssertionError("the texts differ");
-    print(figure, times[0] / 1e6, times[1] / 1e6, "ms", ">= 0.8");
+    print(figure, times[0] / 1e6, times[1] / 1e6, "ms", target);
   }
 
   private void roundTrip() throws Exception {

@@ -42,7 +42,7 @@ public final class BridgeDemo {
   private RelayedRenderer relay;
   private ZelBridgeHost<Page> host;
   private Page page;
-  private int frameId;
+  private volatile int frameId;
 
   public static void main(String[] args) throws Exception {
     if (args.length != 2) {
@@ -98,6 +98,13 @@ public final class BridgeDemo {
     public void onPageGone(RelayedRenderer.Frame frame) {
       show("    host: the page went away (CEF reports the reload): pageGone(page)");
       host.pageGone(new Page(frame.browserId()));
+    }
+
+    @Override
+    public void onMainFrameChanged(RelayedRenderer.Frame left, RelayedRenderer.Frame current) {
+      show("    host: the browser's main frame changed (the back-forward cache): pageGone(page)");
+      frameId = current.frameId();
+      host.pageGone(new Page(current.browserId()));
     }
   }
 

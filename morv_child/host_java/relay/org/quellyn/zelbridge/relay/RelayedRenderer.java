@@ -35,6 +35,12 @@ public final class RelayedRenderer implements AutoCloseable {
 
     /** The frame's page went away (its context was released). */
     void onPageGone(Frame frame);
+
+    /**
+     * The browser's main frame changed from {@code left} to {@code current}: a page entered
+     * the back-forward cache, or came back from it (CEF's OnMainFrameChanged).
+     */
+    void onMainFrameChanged(Frame left, Frame current);
   }
 
   private static final Duration COMMAND_LIMIT = Duration.ofSeconds(60);
@@ -167,6 +173,12 @@ public final class RelayedRenderer implements AutoCloseable {
       case 'G':
         listener.onPageGone(new Frame(in.getInt(), in.getInt()));
         break;
+      case 'M': {
+        final int browserId = in.getInt();
+        final Frame left = new Frame(browserId, in.getInt());
+        listener.onMainFrameChanged(left, new Frame(browserId, in.getInt()));
+        break;
+      }
       case 'R':
         results.add(new String(body, StandardCharsets.UTF_8));
         break;

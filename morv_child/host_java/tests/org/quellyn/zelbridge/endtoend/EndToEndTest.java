@@ -83,6 +83,15 @@ class EndToEndTest {
       final int failed = host.pageGone(new Page(frame.browserId()));
       log.add("gone:" + failed);
     }
+
+    // A page entered the back-forward cache or came back: the browser's page is another
+    // document now. What the host sends from here on goes to the new main frame.
+    @Override
+    public void onMainFrameChanged(RelayedRenderer.Frame left, RelayedRenderer.Frame current) {
+      frameId = current.frameId();
+      final int failed = host.pageGone(new Page(current.browserId()));
+      log.add("changed:" + failed);
+    }
   }
 
   @BeforeEach
@@ -337,5 +346,51 @@ class EndToEndTest {
     assertEquals("seen:reply:slow:meant for the second document", next(),
         "the second document's request got its own answer");
     assertEquals(PageRequest.Outcome.PAGE_GONE, late);
+  }
+
+  @Test
+  void aPageRestoredFromTheBackForwardCacheIsANewDocumentToTheHost() throws Exception {
+    final BlockingQueue<PageRequest<Page>> held = new LinkedBlockingQueue<>();
+    host.onRequest("slow", held::add);
+    relay.command("eval", "askHost('slow', 'before leaving'); 0");
+    final PageRequest<Page> beforeLeaving = held.poll(WAIT_SECONDS, TimeUnit.SECONDS);
+    final CompletableFuture<String> toTheLeavingPage = host.request(page, "forever", "x", LONG);
+    final int first = frameId;
+
+    // A same-site navigation keeps the page in the back-forward cache: the browser's main
+    // frame changes, and the glue reports the page gone.
+    final List<String> navigated =
+        RelayedRenderer.words(relay.command("navigate", ALLOWED + ":8443/next.html"));
+    assertEquals("bridged", navigated.get(0));
+    assertEquals(List.of("changed:1", "seen:loaded"), next(2));
+    assertEquals(Integer.parseInt(navigated.get(1)), frameId, "the glue follows the main frame");
+    assertInstanceOf(PageGoneException.class, failureOf(toTheLeavingPage),
+        "a host request to a page that entered the cache fails at the change");
+
+    // The next page asks too, while the cached page's request is still held.
+    relay.command("eval", "askHost('slow', 'from the next page'); 0");
+    final PageRequest<Page> fromTheNextPage = held.poll(WAIT_SECONDS, TimeUnit.SECONDS);
+    assertEquals(PageRequest.Outcome.PAGE_GONE, beforeLeaving.reply("meant for the cached page"),
+        "nothing goes to the next page for the cached one");
+    assertEquals(PageRequest.Outcome.SENT, fromTheNextPage.reply("for the next page"));
+    assertEquals("seen:reply:slow:for the next page", next());
+
+    // Back: the cached page is the browser's page again, a new document to the host. Its
+    // request from before it left stays unanswered; it asks again, as on pageshow with
+    // event.persisted, and that request is answered as any other.
+    assertEquals(String.valueOf(first), relay.command("restore", String.valueOf(first)));
+    assertEquals("changed:0", next());
+    assertEquals(first, frameId);
+    assertEquals(PageRequest.Outcome.PAGE_GONE, beforeLeaving.reply("after the restore"));
+    relay.command("eval", "askHost('slow', 'again after the restore'); 0");
+    final PageRequest<Page> again = held.poll(WAIT_SECONDS, TimeUnit.SECONDS);
+    assertEquals("again after the restore", again.text());
+    assertEquals(PageRequest.Outcome.SENT, again.reply("answered"));
+    assertEquals("seen:reply:slow:answered", next());
+    assertEquals("AGAIN", await(host.request(page, "upper", "again", LONG)),
+        "host requests reach the restored page");
+    // Nothing else reached either page: the request from before it left never settled.
+    relay.command("eval", "0");
+    assertNull(log.poll(), "nothing more: " + log);
   }
 }
